@@ -1,0 +1,79 @@
+#pragma once
+// The base of every behaviour attached to a scene object, with its life-cycle
+// calls. The engine calls them in the frame order of docs/architecture.md.
+#include <string>
+
+#include "platform/engine/object.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/type_info.h"
+
+namespace engine {
+
+class GameObject;
+class Collider;
+
+// What a contact call is told about the other body.
+struct Collision {
+    GameObject* gameObject = nullptr;  // the other object
+    Collider* collider = nullptr;      // the other collider
+};
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    virtual const TypeInfo& Type() const = 0;
+
+    GameObject* gameObject() const { return owner_; }
+    // The scene object's transform is the scene object itself here.
+    GameObject* transform() const { return owner_; }
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and its object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    // --- life cycle ------------------------------------------------------------
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnApplicationPause(bool) {}
+    virtual void OnApplicationFocus(bool) {}
+    virtual void OnApplicationQuit() {}
+
+    // --- timed routines ----------------------------------------------------------
+    RoutineId StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineId id);
+    void StopAllCoroutines();
+
+    // --- delayed calls of a public operation by name (game time) ------------------
+    void Invoke(const std::string& operation, float delaySeconds);
+    void InvokeRepeating(const std::string& operation, float firstDelay, float interval);
+    bool IsInvoking(const std::string& operation) const;
+    bool IsInvoking() const;
+    void CancelInvoke(const std::string& operation);
+    void CancelInvoke();
+
+    // Internal state, managed by the engine.
+    void SetOwner(GameObject* owner) { owner_ = owner; }
+    bool awoken = false;
+    bool started = false;
+    bool enableCalled = false;  // OnEnable has run more recently than OnDisable
+    bool destroyRequested = false;
+    void MarkDead() { Kill(); }
+
+private:
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+// The engine's log: plain lines at two levels. Sinks receive every line; the
+// standard-error sink is on by default, tests and the runner add captures.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Error };
+
+std::string_view ToString(LogLevel level);
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+    bool operator==(const LogLine&) const = default;
+};
+
+class Log {
+public:
+    using Sink = std::function<void(const LogLine&)>;
+
+    static void Info(std::string text);
+    static void Error(std::string text);
+    static void Write(LogLevel level, std::string text);
+
+    // Returns an id for RemoveSink.
+    static int AddSink(Sink sink);
+    static void RemoveSink(int id);
+    // The standard-error sink (on unless switched off, e.g. by a quiet runner).
+    static void SetStderrEnabled(bool enabled);
+    static bool StderrEnabled();
+};
+
+// Collects every log line written while it lives. Thread-safe.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> Lines() const;
+    // Returns the lines collected since the previous call and forgets them.
+    std::vector<LogLine> Take();
+    bool Contains(std::string_view text) const;
+    int Count(std::string_view text) const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<LogLine> lines_;
+    int sinkId_;
+};
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+// Screen-space user-interface widgets: rectangles, text labels, images and
+// buttons. The engine keeps their state; a host back end draws them.
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/engine/action_list.h"
+#include "platform/engine/game_object.h"
+
+namespace engine {
+
+// The rectangle of a widget, relative to its parent rectangle (or the screen).
+class RectTransform : public Component {
+    CONFECTORY_COMPONENT(RectTransform)
+public:
+    glm::vec2 anchorMin{0.5f, 0.5f};
+    glm::vec2 anchorMax{0.5f, 0.5f};
+    glm::vec2 pivot{0.5f, 0.5f};
+    glm::vec2 anchoredPosition{0.0f};
+    glm::vec2 sizeDelta{100.0f, 100.0f};
+
+    void SetSizeWithCurrentAnchors(float width, float height) { sizeDelta = {width, height}; }
+};
+
+// The root of an overlay: widgets under it are drawn on the screen, over the
+// 3D picture, scaled from the reference resolution.
+class Canvas : public Component {
+    CONFECTORY_COMPONENT(Canvas)
+public:
+    glm::vec2 referenceResolution{720.0f, 1280.0f};
+    int sortingOrder = 0;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public Component {
+    CONFECTORY_COMPONENT(Text)
+public:
+    std::string text;
+    float fontSize = 32.0f;
+    glm::vec4 color{1.0f};
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+
+class Image : public Component {
+    CONFECTORY_COMPONENT(Image)
+public:
+    std::string sprite;  // name of the picture; empty draws a plain rectangle
+    glm::vec4 color{1.0f};
+    FillMethod fillMethod = FillMethod::None;
+    float cornerRadius = 0.0f;
+    bool raycastTarget = true;
+
+    float FillAmount() const { return fillAmount_; }
+    // Kept within 0 to 1.
+    void SetFillAmount(float v) { fillAmount_ = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+    // The picture's own size (the rectangle takes it on SetNativeSize).
+    glm::vec2 nativeSize{100.0f, 100.0f};
+    void SetNativeSize();
+
+private:
+    float fillAmount_ = 1.0f;
+};
+
+class Button : public Component {
+    CONFECTORY_COMPONENT(Button)
+public:
+    bool interactable = true;
+    ActionList onClick;
+    // A tap: runs the bound actions when the button is showing and interactable.
+    // Returns whether they ran.
+    bool Click();
+    void ClickOp() { Click(); }
+};
+
+}  // namespace engine

@@ -1,0 +1,205 @@
+#include "platform/engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/log.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+class Recorder : public Component {
+    CONFECTORY_COMPONENT(Recorder)
+public:
+    std::string label = "r";
+    void Rec(const std::string& what) {
+        if (g_calls) g_calls->push_back(label + "." + what);
+    }
+    void Awake() override { Rec("Awake"); }
+    void OnEnable() override { Rec("OnEnable"); }
+    void Start() override {
+        Rec("Start");
+        if (startRoutine) StartCoroutine(Wait());
+        if (invokeOnStart) Invoke("Ping", 0.0f);
+    }
+    void Update() override { Rec("Update"); }
+    void LateUpdate() override { Rec("LateUpdate"); }
+    void OnDisable() override { Rec("OnDisable"); }
+    void OnDestroy() override { Rec("OnDestroy"); }
+    void Ping() { Rec("Ping"); }
+    void Count() { ++counted; }
+    void Add(int v) { counted += v; }
+    Routine Wait() {
+        Rec("RoutineBegin");
+        co_await NextFrame{};
+        Rec("RoutineResume");
+    }
+    bool startRoutine = false;
+    bool invokeOnStart = false;
+    int counted = 0;
+};
+
+const TypeInfo& Recorder::StaticType() {
+    static const TypeInfo type{"Recorder",
+                               {Op("Ping", &Recorder::Ping), Op("Count", &Recorder::Count),
+                                Op("Add", &Recorder::Add)}};
+    return type;
+}
+
+class Tracker : public FrameSystem {
+public:
+    explicit Tracker(std::string n) : name(std::move(n)) {}
+    void Step(float, float) override {
+        if (g_calls) g_calls->push_back(name);
+    }
+    std::string name;
+};
+
+constexpr std::chrono::nanoseconds kFrame{16'666'667};
+
+struct EngineTest : ::testing::Test {
+    std::vector<std::string> calls;
+    void SetUp() override { g_calls = &calls; }
+    void TearDown() override { g_calls = nullptr; }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, FrameOrderIsFixed) {
+    Engine e;
+    e.AddSystem(FrameStage::Physics, std::make_unique<Tracker>("physics"));
+    e.AddSystem(FrameStage::Tweens, std::make_unique<Tracker>("tweens"));
+    GameObject* go = e.CreateObject("a");
+    auto* r = go->AddComponent<Recorder>();
+    r->startRoutine = true;
+    r->invokeOnStart = true;
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    calls.clear();
+    e.Step(std::chrono::milliseconds(20));  // one physics step at time scale 1
+    EXPECT_EQ(calls, (std::vector<std::string>{"physics", "r.Start", "r.RoutineBegin", "r.Update",
+                                               "r.Ping", "tweens", "r.LateUpdate"}));
+    calls.clear();
+    e.Destroy(go);
+    e.Step(std::chrono::milliseconds(10));
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.Update", "r.RoutineResume", "tweens",
+                                               "r.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
+}
+
+TEST_F(EngineTest, HandlesReadEmptyAfterDestruction) {
+    Engine e;
+    GameObject* go = e.CreateObject("a");
+    GameObject* child = go->CreateChild("b");
+    auto* r = child->AddComponent<Recorder>();
+    Handle<GameObject> hg(child);
+    Handle<Recorder> hr(r);
+    e.Destroy(go);
+    EXPECT_TRUE(hg);  // destruction happens at the end of the frame
+    e.Step(kFrame);
+    EXPECT_FALSE(hg);
+    EXPECT_FALSE(hr);
+    EXPECT_EQ(e.LiveObjectCount(), 0u);
+}
+
+TEST_F(EngineTest, BuildScopeWakesAfterTheWholeTreeExists) {
+    Engine e;
+    GameObject* root;
+    {
+        Engine::BuildScope scope(e);
+        root = e.CreateObject("root");
+        root->AddComponent<Recorder>()->label = "root";
+        EXPECT_TRUE(calls.empty());
+        root->CreateChild("child")->AddComponent<Recorder>()->label = "child";
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"root.Awake", "root.OnEnable", "child.Awake",
+                                               "child.OnEnable"}));
+}
+
+TEST_F(EngineTest, DeactivationDisablesAndStopsRoutines) {
+    Engine e;
+    GameObject* go = e.CreateObject("a");
+    go->SetActive(false);
+    auto* r = go->AddComponent<Recorder>();
+    EXPECT_TRUE(calls.empty());  // woken on first activation
+    go->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    r->startRoutine = true;
+    e.Step(kFrame);
+    EXPECT_EQ(e.RunningRoutineCount(), 1u);
+    go->SetActive(false);
+    EXPECT_EQ(e.RunningRoutineCount(), 0u);
+    EXPECT_EQ(calls.back(), "r.OnDisable");
+}
+
+TEST_F(EngineTest, WaitsCountGameOrRealTime) {
+    Engine e;
+    struct Waiter : Recorder {
+        Routine Game() {
+            co_await WaitSeconds{0.05f};
+            gameDone = Engine::Current().FrameCount();
+        }
+        Routine Real() {
+            co_await WaitRealSeconds{0.05f};
+            realDone = Engine::Current().FrameCount();
+        }
+        int64_t gameDone = -1, realDone = -1;
+    };
+    auto* w = e.CreateObject("w")->AddComponent<Waiter>();
+    e.SetTimeScale(0.5f);
+    w->StartCoroutine(w->Game());
+    w->StartCoroutine(w->Real());
+    for (int i = 0; i < 10; ++i) e.Step(kFrame);
+    EXPECT_EQ(w->realDone, 3);  // three frames of 1/60 s
+    EXPECT_EQ(w->gameDone, 6);  // twice as many at half speed
+}
+
+TEST_F(EngineTest, DelayedCallsByName) {
+    Engine e;
+    auto* r = e.CreateObject("a")->AddComponent<Recorder>();
+    r->InvokeRepeating("Count", 1.0f, 2.0f);
+    EXPECT_TRUE(r->IsInvoking("Count"));
+    EXPECT_FALSE(r->IsInvoking("Ping"));
+    for (int i = 0; i < 60 * 5; ++i) e.Step(kFrame);  // 5 s: calls at 1, 3, 5
+    EXPECT_EQ(r->counted, 3);
+    r->CancelInvoke("Count");
+    EXPECT_FALSE(r->IsInvoking());
+    LogCapture log;
+    r->Invoke("Nope", 0.0f);
+    e.Step(kFrame);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+}
+
+TEST_F(EngineTest, SceneLoadIsDeferredAndKeepsKeptObjects) {
+    Engine e;
+    e.RegisterScene(0, "first", [](Scene& s) { s.CreateObject("boot")->AddComponent<Recorder>()->label = "boot"; });
+    e.RegisterScene(1, "level", [](Scene& s) { s.CreateObject("lvl")->AddComponent<Recorder>()->label = "lvl"; });
+    e.LoadSceneNow(0);
+    GameObject* keeper = e.CreateObject("keeper");
+    e.DontDestroyOnLoad(keeper);
+    e.LoadScene(1);
+    EXPECT_EQ(e.ActiveScene()->BuildIndex(), 0);
+    calls.clear();
+    e.Step(kFrame);
+    EXPECT_EQ(e.ActiveScene()->BuildIndex(), 1);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "boot.OnDestroy"), calls.end());
+    EXPECT_EQ(calls.back(), "lvl.OnEnable");
+    EXPECT_TRUE(keeper->IsAlive());
+    EXPECT_NE(e.FindComponentByType("Recorder"), nullptr);
+}
+
+TEST_F(EngineTest, ReparentingKeepsWorldPlacement) {
+    Engine e;
+    GameObject* a = e.CreateObject("a");
+    a->localPosition = {1, 2, 3};
+    a->localScale = glm::vec3(2.0f);
+    GameObject* b = e.CreateObject("b");
+    b->localPosition = {5, 0, 0};
+    b->SetParent(a, true);
+    EXPECT_NEAR(b->Position().x, 5.0f, 1e-5f);
+    EXPECT_NEAR(b->localPosition.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(b->LossyScale().x, 1.0f, 1e-5f);
+    b->SetParent(nullptr, true);
+    EXPECT_NEAR(b->localPosition.x, 5.0f, 1e-5f);
+}
