@@ -1,0 +1,18 @@
+#pragma once
+// The game's scenes by build index: 0 the first scene (start-up components and
+// the loading screen), 1 to 4 the four factory levels.
+#include "platform/engine/engine.h"
+
+namespace content {
+
+constexpr int kFirstScene = 0;
+constexpr int kLevelCount = 4;
+constexpr int LevelScene(int level) { return level + 1; }
+
+// Registers every scene of the build with the engine.
+void RegisterScenes(engine::Engine& engine);
+
+void BuildFirstScene(engine::Scene& scene);              // first_scene.cpp
+void BuildLevelScene(engine::Scene& scene, int level);   // level_scene.cpp
+
+}  // namespace content

@@ -1,0 +1,84 @@
+#pragma once
+// The one game-state record, its per-level records with the price and slot
+// queries, and the four process-wide advert flags.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LevelsData {
+public:
+    LevelsData();
+
+    // Field order is the save file's key order.
+    int32_t total_machines = 0;
+    float cashPerSecond = 0.0f;
+    int32_t userProgressCounter = 0;
+    std::vector<int32_t> machineCounters;   // 7
+    std::vector<int32_t> investment_cash;   // 27
+    int32_t investment_pointer = 1;
+    std::vector<int32_t> mergeMachine_cash;  // 27
+    int32_t mergeMachine_pointer = 0;
+    std::vector<int32_t> addmachine_cash;   // 22
+    int32_t addmachineCash_pointer = 0;
+
+    static const std::vector<int32_t>& DefaultPriceTable();
+    static const std::vector<int32_t>& DefaultAddMachineTable();
+    static constexpr int kMachineTypes = 7;
+};
+
+class GameConstants {
+public:
+    GameConstants();
+
+    // The single record: created with defaults on first use.
+    static GameConstants& Instance();
+    // Replaces the single record (the save loader, once per run).
+    static void SetInstance(std::unique_ptr<GameConstants> record);
+    // Forgets the record and puts the advert flags back to their start values,
+    // as a fresh process start would (tests and the runner).
+    static void ResetProcessState();
+
+    // Process-wide advert flags; never saved.
+    static bool canShowAppOpenAd;      // starts false
+    static bool canShowAds;            // starts true
+    static bool sendAdmobeRevData;     // starts true
+    static bool canShowInterStitials;  // starts false
+
+    // Field order is the save file's key order.
+    int32_t tutorialIndex = 0;
+    int32_t selectedLevel = 0;
+    int32_t unlockedLevel = 0;
+    std::vector<int32_t> shopBoxCount;    // 4: 4, 2, 5, 0
+    std::vector<int32_t> nextLevelPrice;  // 4: 500000, 5000000, 50000000, 100000000
+    int32_t totalCash = 0;
+    int32_t sellCashAmount = 0;
+    float musicVol = 0.0f;
+    float sfxVol = 0.0f;
+    bool canVibrate = true;
+    bool sellCalculateOnTrigger = false;
+    bool doubleSpeedBtn = false;
+    bool doublePriceBtn = false;
+    bool autoTapBtn = false;
+    std::vector<LevelsData> levelData;  // 4
+    int32_t selectedBoxIndex = 0;
+    std::vector<int32_t> sSweet_rAds;    // 6: 2, 0, 0, 0, 0, 0
+    std::vector<int32_t> sLuxuary_rAds;  // 6
+    std::vector<int32_t> sSpacial_rAds;  // 2
+    int32_t gamePlay_rAds = 0;
+    std::string nextDate;  // local date and time, "MM/DD/YYYY HH:MM:SS"
+
+    // Queries on L = levelData[selectedLevel]; 32-bit signed arithmetic.
+    int32_t GetMachineCount() const;
+    int32_t GetFirstMachineIndex(int32_t machineType) const;
+    int32_t GetLastMachineIndex(int32_t machineType) const;
+    int32_t GetAddMachineCash() const;
+    int32_t GetInvestmentCash() const;
+    int32_t GetMergeMachinePrice() const;
+    bool HaveMergeAmount() const;
+    bool CanMergeMachines(int32_t total_noMachines) const;
+    int32_t GetNextLevelPrice() const;
+
+    LevelsData& Level() { return levelData[static_cast<size_t>(selectedLevel)]; }
+    const LevelsData& Level() const { return levelData[static_cast<size_t>(selectedLevel)]; }
+};

@@ -1,0 +1,8 @@
+#include "host/headless/bindings.h"
+#include "host/headless/runner.h"
+
+namespace headless {
+
+void BindServices(Runner&) {}
+
+}  // namespace headless

@@ -1,0 +1,86 @@
+#pragma once
+// The headless scenario runner behind `confectory script`: fixed 1/60 s frames,
+// one command a line, `dump` lines of JSON on standard output. Its language is
+// documented in docs/scenarios.md and is a public interface: extend, never change.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+
+namespace headless {
+
+using Json = nlohmann::ordered_json;
+
+// A bad script line; the runner reports it as FILE:LINE: reason and exits 2.
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct RunnerOptions {
+    std::filesystem::path dataDir;  // must exist and be writable
+    uint64_t seed = 1;
+};
+
+class Runner {
+public:
+    explicit Runner(RunnerOptions options);
+    ~Runner();
+
+    using Args = std::vector<std::string>;
+    using CommandFn = std::function<void(Runner&, const Args& args)>;
+    using DumpFn = std::function<Json(Runner&)>;
+    // Areas of the game add their commands and dump members here (see bindings.h).
+    void AddCommand(std::string name, CommandFn fn);
+    void AddDumpMember(std::string name, DumpFn fn);
+    // Called after every frame the runner steps (services that complete on frames).
+    void AddFrameHook(std::function<void(Runner&)> hook);
+    // Asked before each frame: while any says so, the application counts as
+    // paused and no frame runs (a full-screen advert on screen).
+    void AddPauseSource(std::function<bool()> isPaused);
+
+    // Runs a whole script; returns the exit status (0 ran to the end or quit, 2 bad line).
+    int RunScript(std::istream& in, const std::string& fileName, std::ostream& out, std::ostream& err);
+    // Executes one line (throws ScriptError).
+    void Execute(const std::string& line, std::ostream& out);
+
+    // Runs one 1/60 s frame (or lets real time pass while paused).
+    void Frame();
+    void RunFrames(int64_t n);
+    bool QuitDone() const { return quitDone_; }
+
+    Json Dump();
+    engine::Engine& engine() { return *engine_; }
+    const RunnerOptions& options() const { return options_; }
+    engine::LogCapture& logCapture() { return log_; }
+
+    // Argument helpers for commands; they throw ScriptError with a clear reason.
+    static int ParseInt(const std::string& word);
+    static double ParseNumber(const std::string& word);
+    static bool ParseBool(const std::string& word);
+
+private:
+    void AddCoreCommands();
+    void AddCoreDumpMembers();
+    bool PausedNow() const;
+
+    RunnerOptions options_;
+    std::unique_ptr<engine::Engine> engine_;
+    engine::LogCapture log_;
+    std::map<std::string, CommandFn> commands_;
+    std::vector<std::pair<std::string, DumpFn>> dumpMembers_;
+    std::vector<std::function<void(Runner&)>> frameHooks_;
+    std::vector<std::function<bool()>> pauseSources_;
+    bool quitDone_ = false;
+    bool userPaused_ = false;
+};
+
+}  // namespace headless

@@ -1,0 +1,57 @@
+#pragma once
+// What a scene object looks like, described for a host back end to draw. The
+// engine itself draws nothing; the headless host ignores these.
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/engine/game_object.h"
+
+namespace engine {
+
+// A surface shared by several objects (the conveyor belt's scrolling texture).
+class Material {
+public:
+    explicit Material(std::string n = "material") : name(std::move(n)) {}
+    std::string name;
+    glm::vec4 color{1.0f};
+    std::string texture;  // name of a procedural pattern the host knows ("belt", "stripes", ...)
+    void SetTextureOffset(const std::string& property, const glm::vec2& offset) {
+        offsets_[property] = offset;
+    }
+    glm::vec2 GetTextureOffset(const std::string& property) const {
+        auto it = offsets_.find(property);
+        return it == offsets_.end() ? glm::vec2(0.0f) : it->second;
+    }
+
+private:
+    std::map<std::string, glm::vec2> offsets_;
+};
+
+enum class Shape { Box, Sphere, Cylinder, Cone, Capsule, Torus, Quad };
+
+// A solid drawn at the object's world placement, scaled by `size` (metres, in
+// the object's local axes) and offset by `offset`.
+class Renderable : public Component {
+    CONFECTORY_COMPONENT(Renderable)
+public:
+    Shape shape = Shape::Box;
+    glm::vec3 size{1.0f};
+    glm::vec3 offset{0.0f};
+    glm::vec4 color{1.0f};
+    std::shared_ptr<Material> material;  // when set, its colour and texture win
+    float shininess = 16.0f;
+    bool visible = true;
+};
+
+// A text drawn in the world (price labels), facing the camera.
+class WorldText : public Component {
+    CONFECTORY_COMPONENT(WorldText)
+public:
+    std::string text;
+    float height = 0.3f;  // metres
+    glm::vec4 color{1.0f};
+};
+
+}  // namespace engine
