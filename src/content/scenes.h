@@ -13,6 +13,8 @@ constexpr int LevelScene(int level) { return level + 1; }
 void RegisterScenes(engine::Engine& engine);
 
 void BuildFirstScene(engine::Scene& scene);              // first_scene.cpp
+// Called by BuildFirstScene: the advert and analytics start-up components.
+void BuildStartupServices(engine::Scene& scene);         // startup_services.cpp
 void BuildLevelScene(engine::Scene& scene, int level);   // level_scene.cpp
 
 }  // namespace content
