@@ -12,4 +12,9 @@ void RegisterScenes(engine::Engine& engine) {
     }
 }
 
+void StartGame(engine::Engine& engine) {
+    RegisterScenes(engine);
+    engine.LoadSceneNow(kFirstScene);
+}
+
 }  // namespace content

@@ -12,6 +12,11 @@ constexpr int LevelScene(int level) { return level + 1; }
 // Registers every scene of the build with the engine.
 void RegisterScenes(engine::Engine& engine);
 
+// Starts a run as a fresh process start would: the game-state record and the
+// advert flags at their start values, every scene registered, the first scene
+// loaded. The engine's data directory must be set first.
+void StartGame(engine::Engine& engine);
+
 void BuildFirstScene(engine::Scene& scene);              // first_scene.cpp
 // Called by BuildFirstScene: the advert and analytics start-up components.
 void BuildStartupServices(engine::Scene& scene);         // startup_services.cpp
