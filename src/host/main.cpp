@@ -1,1 +1,153 @@
-int main() { return 0; }
+// The one `confectory` executable: the desktop game, and the headless
+// sub-commands `script` (scenario runner) and `simulate` (balance bot).
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "host/headless/runner.h"
+#include "host/headless/simulate.h"
+#include "platform/engine/files.h"
+
+#ifdef CONFECTORY_HAVE_DESKTOP
+#include "host/desktop/desktop.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh empty directory for a hermetic run; removed when the run ends.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "confectory-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+int RunScriptCommand(const std::string& file, const std::optional<std::string>& dataDir, uint64_t seed) {
+    std::optional<TempDir> temp;
+    fs::path dir;
+    if (dataDir) {
+        dir = *dataDir;
+    } else {
+        temp.emplace();
+        if (temp->path().empty()) {
+            std::cerr << "confectory: cannot create a temporary data directory\n";
+            return 1;
+        }
+        dir = temp->path();
+    }
+    if (auto st = engine::PrepareDataDirectory(dir); !st.ok()) {
+        std::cerr << "confectory: --data-dir: " << st.error() << '\n';
+        return 2;
+    }
+    std::ifstream fileIn;
+    std::istream* in = &std::cin;
+    std::string name = file;
+    if (file != "-") {
+        fileIn.open(file);
+        if (!fileIn) {
+            std::cerr << "confectory: cannot open script '" << file << "'\n";
+            return 2;
+        }
+        in = &fileIn;
+    } else {
+        name = "<stdin>";
+    }
+    headless::RunnerOptions options;
+    options.dataDir = dir;
+    options.seed = seed;
+    int status;
+    {
+        headless::Runner runner(options);
+        status = runner.RunScript(*in, name, std::cout, std::cerr);
+    }
+    return status;
+}
+
+bool ParseWindow(const std::string& text, int& w, int& h) {
+    char x = 0;
+    char tail = 0;
+    return std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &tail) == 3 && (x == 'x' || x == 'X') &&
+           w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Confectory: an idle sweets factory.\n"
+                 "With no sub-command it opens the game window."};
+    app.set_version_flag("--version", std::string("confectory ") + CONFECTORY_VERSION);
+
+    std::optional<std::string> dataDir;
+    uint64_t seed = 1;
+    std::string window = "720x1280";
+    std::optional<std::string> screenshot;
+    double after = 3.0;
+    app.add_option("--data-dir", dataDir, "per-user data directory (where data.json lives)");
+    app.add_option("--seed", seed, "seed of the game's random numbers");
+    app.add_option("--window", window, "window size WIDTHxHEIGHT (default 720x1280)");
+    app.add_option("--screenshot", screenshot, "write a PNG of the window to FILE, then exit");
+    app.add_option("--after", after, "seconds of real time before the screenshot (default 3)")->check(CLI::PositiveNumber);
+
+    auto* script = app.add_subcommand("script", "run a scenario script headless (see docs/scenarios.md)");
+    std::string scriptFile;
+    std::optional<std::string> scriptDataDir;
+    uint64_t scriptSeed = 1;
+    script->add_option("FILE", scriptFile, "script file, or - for standard input")->required();
+    script->add_option("--data-dir", scriptDataDir, "data directory (default: a new empty temporary one)");
+    script->add_option("--seed", scriptSeed, "seed of the game's random numbers (default 1)");
+
+    headless::SimulateOptions sim;
+    auto* simulate = app.add_subcommand("simulate", "play headless with a bot, as fast as the machine allows");
+    headless::AddSimulateOptions(*simulate, sim);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    if (*script) return RunScriptCommand(scriptFile, scriptDataDir, scriptSeed);
+    if (*simulate) return headless::RunSimulate(sim);
+
+    int w = 0, h = 0;
+    if (!ParseWindow(window, w, h)) {
+        std::cerr << "confectory: --window: expected WIDTHxHEIGHT like 720x1280, got '" << window << "'\n";
+        return 2;
+    }
+#ifdef CONFECTORY_HAVE_DESKTOP
+    desktop::Options options;
+    options.dataDir = dataDir ? fs::path(*dataDir) : engine::DefaultDataDirectory();
+    if (auto st = engine::PrepareDataDirectory(options.dataDir); !st.ok()) {
+        std::cerr << "confectory: " << st.error() << '\n';
+        return 2;
+    }
+    options.width = w;
+    options.height = h;
+    if (screenshot) options.screenshot = fs::path(*screenshot);
+    options.screenshotAfter = after;
+    options.seed = seed;
+    return desktop::Run(options);
+#else
+    (void)screenshot;
+    std::cerr << "confectory: this build has no game window (SDL2 was not found when it was built).\n"
+                 "Headless commands: confectory script FILE, confectory simulate --strategy greedy --hours 1\n";
+    return 1;
+#endif
+}

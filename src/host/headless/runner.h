@@ -15,6 +15,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/ui.h"
 
 namespace headless {
 
@@ -56,6 +57,8 @@ public:
     void Frame();
     void RunFrames(int64_t n);
     bool QuitDone() const { return quitDone_; }
+    // The button a field's object holds: the object's Button, or the Button itself.
+    static engine::Button* ButtonOf(engine::Object* target);
 
     Json Dump();
     engine::Engine& engine() { return *engine_; }
@@ -81,6 +84,7 @@ private:
     std::vector<std::function<bool()>> pauseSources_;
     bool quitDone_ = false;
     bool userPaused_ = false;
+    int64_t runnerFrames_ = 0;
 };
 
 }  // namespace headless

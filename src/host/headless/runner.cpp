@@ -1,0 +1,325 @@
+#include "host/headless/runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "content/scenes.h"
+#include "host/headless/bindings.h"
+#include "host/headless/state_access.h"
+#include "platform/engine/random.h"
+#include "platform/engine/wall_clock.h"
+
+namespace headless {
+namespace {
+
+constexpr int64_t kFramesPerSecond = 60;
+
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) words.push_back(w);
+    return words;
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// Splits "Type.rest" at the first dot.
+std::pair<std::string, std::string> SplitTypeMember(const std::string& word, const char* what) {
+    auto dot = word.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == word.size())
+        throw ScriptError(std::string("expected Type.") + what + ", got '" + word + "'");
+    return {word.substr(0, dot), word.substr(dot + 1)};
+}
+
+void ExpectArgs(const Runner::Args& args, size_t min, size_t max, const char* usage) {
+    if (args.size() < min || args.size() > max) throw ScriptError(std::string("usage: ") + usage);
+}
+
+}  // namespace
+
+Runner::Runner(RunnerOptions options) : options_(std::move(options)) {
+    engine::Random::Seed(options_.seed);
+    // The wall clock runs on the runner's own real time, so a script is reproducible.
+    engine::WallClock::Set(engine::WallClock::Now());
+    engine_ = std::make_unique<engine::Engine>();
+    engine_->dataDirectory = options_.dataDir;
+    AddCoreCommands();
+    AddCoreDumpMembers();
+    BindGame(*this);
+    content::StartGame(*engine_);
+}
+
+Runner::~Runner() {
+    engine_.reset();
+    engine::WallClock::UseSystem();
+}
+
+void Runner::AddCommand(std::string name, CommandFn fn) { commands_[std::move(name)] = std::move(fn); }
+
+void Runner::AddDumpMember(std::string name, DumpFn fn) {
+    for (auto& [n, f] : dumpMembers_)
+        if (n == name) {
+            f = std::move(fn);
+            return;
+        }
+    dumpMembers_.emplace_back(std::move(name), std::move(fn));
+}
+
+void Runner::AddFrameHook(std::function<void(Runner&)> hook) { frameHooks_.push_back(std::move(hook)); }
+
+void Runner::AddPauseSource(std::function<bool()> isPaused) { pauseSources_.push_back(std::move(isPaused)); }
+
+bool Runner::PausedNow() const {
+    if (userPaused_) return true;
+    for (auto& p : pauseSources_)
+        if (p()) return true;
+    return false;
+}
+
+void Runner::Frame() {
+    // Exact 1/60 s frames: real time is frame count × 1e9 / 60 ns, so it never drifts.
+    int64_t before = runnerFrames_ * 1'000'000'000 / kFramesPerSecond;
+    ++runnerFrames_;
+    int64_t after = runnerFrames_ * 1'000'000'000 / kFramesPerSecond;
+    std::chrono::nanoseconds dt(after - before);
+    engine::WallClock::AdvanceReal(dt);
+    if (PausedNow()) {
+        engine_->AdvanceRealTimeOnly(dt);
+    } else {
+        engine_->Step(dt);
+    }
+    for (auto& hook : frameHooks_) hook(*this);
+}
+
+void Runner::RunFrames(int64_t n) {
+    for (int64_t i = 0; i < n && !quitDone_; ++i) Frame();
+}
+
+int Runner::ParseInt(const std::string& word) {
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (ec != std::errc() || ptr != word.data() + word.size())
+        throw ScriptError("expected a whole number, got '" + word + "'");
+    return value;
+}
+
+double Runner::ParseNumber(const std::string& word) {
+    try {
+        size_t used = 0;
+        double v = std::stod(word, &used);
+        if (used != word.size() || !std::isfinite(v)) throw std::invalid_argument(word);
+        return v;
+    } catch (const std::exception&) {
+        throw ScriptError("expected a number, got '" + word + "'");
+    }
+}
+
+bool Runner::ParseBool(const std::string& word) {
+    if (word == "true") return true;
+    if (word == "false") return false;
+    throw ScriptError("expected true or false, got '" + word + "'");
+}
+
+void Runner::AddCoreCommands() {
+    AddCommand("wait", [](Runner& r, const Args& a) {
+        ExpectArgs(a, 1, 1, "wait SECONDS");
+        double s = ParseNumber(a[0]);
+        if (s < 0) throw ScriptError("wait: seconds must not be negative");
+        r.RunFrames(static_cast<int64_t>(std::ceil(s * kFramesPerSecond - 1e-9)));
+    });
+    AddCommand("wait-game", [](Runner& r, const Args& a) {
+        ExpectArgs(a, 1, 1, "wait-game SECONDS");
+        double s = ParseNumber(a[0]);
+        if (s < 0) throw ScriptError("wait-game: seconds must not be negative");
+        int64_t target = r.engine().GameTimeNs() + engine::SecondsToNs(s);
+        int64_t stalled = 0;
+        while (r.engine().GameTimeNs() < target && !r.quitDone_) {
+            int64_t before = r.engine().GameTimeNs();
+            r.Frame();
+            stalled = r.engine().GameTimeNs() == before ? stalled + 1 : 0;
+            // Ten minutes of real time without game time: paused or stopped for good.
+            if (stalled > 600 * kFramesPerSecond)
+                throw ScriptError("wait-game: game time stands still (the application is paused or the time scale is 0)");
+        }
+    });
+    AddCommand("frames", [](Runner& r, const Args& a) {
+        ExpectArgs(a, 1, 1, "frames N");
+        int n = ParseInt(a[0]);
+        if (n < 0) throw ScriptError("frames: N must not be negative");
+        r.RunFrames(n);
+    });
+    AddCommand("call", [](Runner& r, const Args& a) {
+        ExpectArgs(a, 1, 2, "call Type.Operation [INT]");
+        auto [type, opName] = SplitTypeMember(a[0], "Operation");
+        engine::Component* c = r.engine().FindComponentByType(type);
+        if (!c) throw ScriptError("call: no component of type '" + type + "' in the loaded scenes");
+        const engine::Operation* op = c->Type().FindOperation(opName);
+        if (!op) throw ScriptError("call: " + type + " has no public operation '" + opName + "'");
+        if (op->TakesInt()) {
+            if (a.size() != 2) throw ScriptError("call: " + a[0] + " takes one whole-number argument");
+            op->callInt(*c, ParseInt(a[1]));
+        } else {
+            if (a.size() != 1) throw ScriptError("call: " + a[0] + " takes no argument");
+            op->call(*c);
+        }
+    });
+    AddCommand("click", [](Runner& r, const Args& a) {
+        ExpectArgs(a, 1, 1, "click Type.field[.INDEX]");
+        auto [type, rest] = SplitTypeMember(a[0], "field");
+        std::string fieldName = rest;
+        std::optional<int> index;
+        if (auto dot = rest.find('.'); dot != std::string::npos) {
+            fieldName = rest.substr(0, dot);
+            index = ParseInt(rest.substr(dot + 1));
+        }
+        engine::Component* c = r.engine().FindComponentByType(type);
+        if (!c) throw ScriptError("click: no component of type '" + type + "' in the loaded scenes");
+        const engine::FieldInfo* f = c->Type().FindField(fieldName);
+        if (!f) throw ScriptError("click: " + type + " has no field '" + fieldName + "' naming a scene object");
+        auto objects = f->get(*c);
+        if (f->isArray && !index) throw ScriptError("click: " + type + "." + fieldName + " is an array: give an index");
+        if (!f->isArray && index) throw ScriptError("click: " + type + "." + fieldName + " is not an array");
+        size_t i = index ? static_cast<size_t>(*index) : 0;
+        if (index && (*index < 0 || i >= objects.size()))
+            throw ScriptError("click: index " + std::to_string(*index) + " is outside " + type + "." +
+                              fieldName + " (" + std::to_string(objects.size()) + " entries)");
+        engine::Object* target = objects.empty() ? nullptr : objects[i];
+        engine::Button* button = ButtonOf(target);
+        if (!button) throw ScriptError("click: " + a[0] + " holds no button");
+        button->Click();  // does nothing unless showing and interactable
+    });
+    AddCommand("active", [](Runner& r, const Args& a) {
+        ExpectArgs(a, 2, 2, "active Type true|false");
+        engine::Component* c = r.engine().FindComponentByType(a[0]);
+        if (!c) throw ScriptError("active: no component of type '" + a[0] + "' in the loaded scenes");
+        c->gameObject()->SetActive(ParseBool(a[1]));
+    });
+    AddCommand("focus", [](Runner& r, const Args& a) {
+        ExpectArgs(a, 1, 1, "focus true|false");
+        r.engine().SetFocus(ParseBool(a[0]));
+    });
+    AddCommand("pause", [](Runner& r, const Args& a) {
+        ExpectArgs(a, 1, 1, "pause true|false");
+        bool p = ParseBool(a[0]);
+        r.userPaused_ = p;
+        r.engine().SetPaused(p);
+    });
+    AddCommand("quit", [](Runner& r, const Args& a) {
+        ExpectArgs(a, 0, 0, "quit");
+        r.engine().Quit();
+        r.quitDone_ = true;
+    });
+    AddCommand("flag", [](Runner&, const Args& a) {
+        ExpectArgs(a, 2, 2, "flag NAME true|false");
+        if (!SetAdvertFlag(a[0], ParseBool(a[1])))
+            throw ScriptError("flag: unknown advert flag '" + a[0] +
+                              "' (canShowAppOpenAd, canShowAds, sendAdmobeRevData, canShowInterStitials)");
+    });
+    AddCommand("clock", [](Runner&, const Args& a) {
+        ExpectArgs(a, 1, 1, "clock YYYY-MM-DDTHH:MM:SS");
+        auto t = engine::WallClock::ParseIso(a[0]);
+        if (!t) throw ScriptError("clock: expected a local date and time like 2026-12-22T21:00:00, got '" + a[0] + "'");
+        engine::WallClock::Set(*t);
+    });
+}
+
+engine::Button* Runner::ButtonOf(engine::Object* target) {
+    if (!target) return nullptr;
+    if (auto* b = dynamic_cast<engine::Button*>(target)) return b;
+    if (auto* go = dynamic_cast<engine::GameObject*>(target)) return go->GetComponent<engine::Button>();
+    if (auto* c = dynamic_cast<engine::Component*>(target))
+        return c->gameObject() ? c->gameObject()->GetComponent<engine::Button>() : nullptr;
+    return nullptr;
+}
+
+void Runner::AddCoreDumpMembers() {}
+
+Json Runner::Dump() {
+    Json out = Json::object();
+    out["frame"] = engine_->FrameCount();
+    out["time"] = engine_->GameTime();
+    out["realTime"] = static_cast<double>(runnerFrames_) / kFramesPerSecond;
+    out["timeScale"] = engine_->TimeScale();
+    engine::Scene* scene = engine_->ActiveScene();
+    out["scene"] = scene ? scene->BuildIndex() : -1;
+    out["state"] = StateJson();
+    out["flags"] = FlagsJson();
+    static const char* const kAfterLog[] = {"analytics", "ads", "haptics", "audio"};
+    bool logWritten = false;
+    auto writeLog = [&] {
+        Json lines = Json::array();
+        for (auto& l : log_.Take())
+            lines.push_back(Json{{"level", std::string(engine::ToString(l.level))}, {"text", l.text}});
+        out["log"] = std::move(lines);
+        logWritten = true;
+    };
+    for (auto& [name, fn] : dumpMembers_) {
+        if (!logWritten)
+            for (const char* n : kAfterLog)
+                if (name == n) writeLog();
+        out[name] = fn(*this);
+    }
+    if (!logWritten) writeLog();
+    return out;
+}
+
+void Runner::Execute(const std::string& rawLine, std::ostream& out) {
+    std::string line = Trim(rawLine);
+    if (line.empty() || line[0] == '#') return;
+    auto words = SplitWords(line);
+    std::string cmd = words[0];
+    Args args(words.begin() + 1, words.end());
+    if (cmd == "dump") {
+        ExpectArgs(args, 0, 0, "dump");
+        out << Dump().dump() << '\n';
+        out.flush();
+        return;
+    }
+    if (cmd == "set") {
+        // set PATH JSON: the JSON is the rest of the line and may hold blanks.
+        if (words.size() < 3) throw ScriptError("usage: set PATH JSON");
+        size_t pathStart = line.find(words[1], 3);
+        std::string json = Trim(line.substr(pathStart + words[1].size()));
+        Json value;
+        try {
+            value = Json::parse(json);
+        } catch (const std::exception& ex) {
+            throw ScriptError("set: the value is not valid JSON: " + std::string(ex.what()));
+        }
+        std::string why = SetState(words[1], value);
+        if (!why.empty()) throw ScriptError("set: " + why);
+        return;
+    }
+    auto it = commands_.find(cmd);
+    if (it == commands_.end()) throw ScriptError("unknown command '" + cmd + "'");
+    it->second(*this, args);
+}
+
+int Runner::RunScript(std::istream& in, const std::string& fileName, std::ostream& out, std::ostream& err) {
+    std::string line;
+    int lineNo = 0;
+    while (!quitDone_ && std::getline(in, line)) {
+        ++lineNo;
+        try {
+            Execute(line, out);
+        } catch (const ScriptError& ex) {
+            err << fileName << ':' << lineNo << ": " << ex.what() << std::endl;
+            return 2;
+        } catch (const std::exception& ex) {
+            err << fileName << ':' << lineNo << ": internal error: " << ex.what() << std::endl;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace headless
