@@ -1,0 +1,130 @@
+#pragma once
+// Rigid-body physics on Bullet: colliders, bodies, constant forces and the
+// contact calls. The world is a FrameSystem stepped by the engine in fixed
+// 0.02 s steps of game time, so it follows the time scale.
+//
+// Each enabled collider is one body in the world. With an enabled Rigidbody
+// on the same object it is dynamic (or kinematic) and the object follows it;
+// without one it is a static collider that follows its object, so code and
+// tweens can move it.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/engine.h"
+
+class btCollisionShape;
+class btDiscreteDynamicsWorld;
+
+namespace engine {
+
+class Rigidbody;
+class PhysicsWorld;
+
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    glm::vec3 center{0.0f};  // in the object's local axes
+    float friction = 0.5f;
+    float bounciness = 0.0f;
+
+    // The enabled Rigidbody on the same object, if any.
+    Rigidbody* attachedRigidbody() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // The shape at unit object scale; the world scales it by the object's scale.
+    virtual std::unique_ptr<btCollisionShape> MakeShape() const = 0;
+};
+
+class BoxCollider : public Collider {
+    CONFECTORY_COMPONENT(BoxCollider)
+public:
+    glm::vec3 size{1.0f};
+    std::unique_ptr<btCollisionShape> MakeShape() const override;
+};
+
+class SphereCollider : public Collider {
+    CONFECTORY_COMPONENT(SphereCollider)
+public:
+    float radius = 0.5f;
+    std::unique_ptr<btCollisionShape> MakeShape() const override;
+};
+
+class Rigidbody : public Component {
+    CONFECTORY_COMPONENT(Rigidbody)
+public:
+    float mass = 1.0f;
+    float drag = 0.0f;          // per second: the velocity loses drag x dt each step
+    float angularDrag = 0.05f;
+    bool isKinematic = false;
+    bool useGravity = true;
+
+    glm::vec3 velocity() const;
+    void SetVelocity(const glm::vec3& v);
+    // Force in world space, for the next physics step only.
+    void AddForce(const glm::vec3& force);
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// A world-space force applied to the object's body at every physics step.
+class ConstantForce : public Component {
+    CONFECTORY_COMPONENT(ConstantForce)
+public:
+    glm::vec3 force{0.0f};
+};
+
+class PhysicsWorld : public FrameSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    // The world of an engine (created and added on first use).
+    static PhysicsWorld& Of(Engine& engine);
+    static PhysicsWorld* Find(Engine& engine);
+
+    void Step(float gameDelta, float realDelta) override;
+
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+
+    // Bodies now in the world, all and dynamic only.
+    size_t BodyCount() const { return entries_.size(); }
+    size_t DynamicBodyCount() const;
+    size_t ContactPairCount() const { return touching_.size(); }
+    btDiscreteDynamicsWorld& Bullet();
+
+    // Internal: the components keep the world up to date.
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void RigidbodyChanged(GameObject* obj);
+    void ApplyForce(const Rigidbody* rb, const glm::vec3& force);
+    glm::vec3 VelocityOf(const Rigidbody* rb) const;
+    void SetVelocityOf(const Rigidbody* rb, const glm::vec3& v);
+
+    struct Entry;
+
+private:
+    void Rebuild(Entry& e);
+    void SyncFromScene();
+    void SyncToScene();
+    void DispatchContacts();
+    Entry* DynamicEntryOf(const Rigidbody* rb) const;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::unordered_map<Collider*, std::unique_ptr<Entry>> entries_;
+    std::vector<Entry*> order_;  // insertion order, for stable contact calls
+    std::unordered_map<uint64_t, Entry*> byId_;
+    uint64_t nextId_ = 1;
+    std::unordered_set<uint64_t> touching_;  // pair keys (low id << 32 | high id)
+    bool orderDirty_ = false;
+};
+
+}  // namespace engine
