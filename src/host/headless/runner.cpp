@@ -1,5 +1,6 @@
 #include "host/headless/runner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -241,7 +242,52 @@ engine::Button* Runner::ButtonOf(engine::Object* target) {
     return nullptr;
 }
 
-void Runner::AddCoreDumpMembers() {}
+namespace {
+
+// The state of one object a component's field names, as the `ui` dump shows it.
+Json DescribeUiObject(engine::Object* target) {
+    engine::GameObject* go = dynamic_cast<engine::GameObject*>(target);
+    engine::Component* comp = dynamic_cast<engine::Component*>(target);
+    if (!go && comp) go = comp->gameObject();
+    if (!go) return nullptr;
+    Json j = Json::object();
+    j["active"] = go->ActiveSelf();
+    j["showing"] = go->ActiveInHierarchy();
+    auto* text = comp ? dynamic_cast<engine::Text*>(comp) : go->GetComponent<engine::Text>();
+    if (text) j["text"] = text->text;
+    auto* image = comp ? dynamic_cast<engine::Image*>(comp) : go->GetComponent<engine::Image>();
+    if (image && image->fillMethod != engine::FillMethod::None) j["fill"] = image->FillAmount();
+    auto* button = comp ? dynamic_cast<engine::Button*>(comp) : go->GetComponent<engine::Button>();
+    if (!button && comp && !text && !image) button = go->GetComponent<engine::Button>();
+    if (button) j["interactable"] = button->interactable;
+    return j;
+}
+
+}  // namespace
+
+void Runner::AddCoreDumpMembers() {
+    AddDumpMember("ui", [](Runner& r) {
+        Json ui = Json::object();
+        std::vector<std::string> seenTypes;
+        for (engine::Component* c : r.engine().AllComponents()) {
+            const auto& type = c->Type();
+            if (type.Fields().empty()) continue;
+            if (std::find(seenTypes.begin(), seenTypes.end(), type.Name()) != seenTypes.end()) continue;
+            seenTypes.push_back(type.Name());
+            for (const auto& f : type.Fields()) {
+                auto objects = f.get(*c);
+                for (size_t i = 0; i < objects.size(); ++i) {
+                    Json d = DescribeUiObject(objects[i]);
+                    if (d.is_null()) continue;
+                    std::string key = type.Name() + "." + f.name;
+                    if (f.isArray) key += "." + std::to_string(i);
+                    ui[key] = std::move(d);
+                }
+            }
+        }
+        return ui;
+    });
+}
 
 Json Runner::Dump() {
     Json out = Json::object();
