@@ -7,28 +7,30 @@
 #include <vector>
 
 class LevelsData {
-public:
+  public:
     LevelsData();
 
     // Field order is the save file's key order.
     int32_t total_machines = 0;
     float cashPerSecond = 0.0f;
     int32_t userProgressCounter = 0;
-    std::vector<int32_t> machineCounters;   // 7
-    std::vector<int32_t> investment_cash;   // 27
+    std::vector<int32_t> machineCounters;  // 7
+    std::vector<int32_t> investment_cash;  // 27
     int32_t investment_pointer = 1;
     std::vector<int32_t> mergeMachine_cash;  // 27
     int32_t mergeMachine_pointer = 0;
-    std::vector<int32_t> addmachine_cash;   // 22
+    std::vector<int32_t> addmachine_cash;  // 22
     int32_t addmachineCash_pointer = 0;
 
     static const std::vector<int32_t>& DefaultPriceTable();
     static const std::vector<int32_t>& DefaultAddMachineTable();
     static constexpr int kMachineTypes = 7;
+    // Machine slots every level's production line has.
+    static constexpr int kMachineSlots = 14;
 };
 
 class GameConstants {
-public:
+  public:
     GameConstants();
 
     // The single record: created with defaults on first use.

@@ -1,0 +1,143 @@
+#include "game/state/game_constants.h"
+
+#include "platform/engine/wall_clock.h"
+
+namespace {
+
+// Money sums wrap like 32-bit signed machine arithmetic instead of being
+// undefined on overflow.
+int32_t Wrap(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
+// Table price by pointer: the table's entry below its last index, from there
+// the last entry plus 500000 per step beyond it.
+int32_t TablePrice(const std::vector<int32_t>& table, int32_t pointer) {
+    const int64_t last = static_cast<int64_t>(table.size()) - 1;
+    if (pointer < last) return table[static_cast<size_t>(pointer)];
+    return Wrap(static_cast<int64_t>(table[static_cast<size_t>(last)]) +
+                (static_cast<int64_t>(pointer) - last) * 500000);
+}
+
+std::unique_ptr<GameConstants>& Record() {
+    static std::unique_ptr<GameConstants> record;
+    return record;
+}
+
+}  // namespace
+
+// --- LevelsData ------------------------------------------------------------------
+
+const std::vector<int32_t>& LevelsData::DefaultPriceTable() {
+    static const std::vector<int32_t> table{
+        0,      50,     100,    300,    600,     1200,    2000,    3600,    5200,
+        8200,   12000,  18000,  24000,  36000,   50000,   85000,   120000,  150000,
+        200000, 400000, 600000, 900000, 1500000, 2000000, 2500000, 3000000, 3500000};
+    return table;
+}
+
+const std::vector<int32_t>& LevelsData::DefaultAddMachineTable() {
+    static const std::vector<int32_t> table{0,   5,   10,   20,   30,   40,  60,  80,
+                                            100, 200, 250,  300,  400,  500, 600, 800,
+                                            900, 950, 1000, 1400, 1600, 2000};
+    return table;
+}
+
+LevelsData::LevelsData()
+    : machineCounters(kMachineTypes, 0),
+      investment_cash(DefaultPriceTable()),
+      mergeMachine_cash(DefaultPriceTable()),
+      addmachine_cash(DefaultAddMachineTable()) {}
+
+// --- GameConstants -----------------------------------------------------------------
+
+bool GameConstants::canShowAppOpenAd = false;
+bool GameConstants::canShowAds = true;
+bool GameConstants::sendAdmobeRevData = true;
+bool GameConstants::canShowInterStitials = false;
+
+GameConstants::GameConstants()
+    : shopBoxCount{4, 2, 5, 0},
+      nextLevelPrice{500000, 5000000, 50000000, 100000000},
+      levelData(4),
+      sSweet_rAds{2, 0, 0, 0, 0, 0},
+      sLuxuary_rAds(6, 0),
+      sSpacial_rAds(2, 0),
+      nextDate(engine::WallClock::Format(engine::WallClock::Now())) {}
+
+GameConstants& GameConstants::Instance() {
+    auto& record = Record();
+    if (!record) record = std::make_unique<GameConstants>();
+    return *record;
+}
+
+void GameConstants::SetInstance(std::unique_ptr<GameConstants> record) {
+    auto& current = Record();
+    // Take the new values into the existing record, so that a reference held
+    // anywhere by mistake still sees the live record rather than freed memory.
+    if (current && record)
+        *current = std::move(*record);
+    else
+        current = std::move(record);
+}
+
+void GameConstants::ResetProcessState() {
+    Record().reset();
+    canShowAppOpenAd = false;
+    canShowAds = true;
+    sendAdmobeRevData = true;
+    canShowInterStitials = false;
+}
+
+int32_t GameConstants::GetMachineCount() const {
+    int64_t sum = 0;
+    for (int32_t c : Level().machineCounters) sum += c;
+    return Wrap(sum);
+}
+
+int32_t GameConstants::GetFirstMachineIndex(int32_t machineType) const {
+    const int32_t total = GetMachineCount();
+    if (machineType < 0) return total;
+    const auto& c = Level().machineCounters;
+    int64_t upTo = 0;
+    for (int32_t i = 0; i <= machineType && static_cast<size_t>(i) < c.size(); ++i)
+        upTo += c[static_cast<size_t>(i)];
+    return Wrap(total - upTo);
+}
+
+int32_t GameConstants::GetLastMachineIndex(int32_t machineType) const {
+    const int32_t total = GetMachineCount();
+    if (machineType <= 0) return total - 1;
+    const auto& c = Level().machineCounters;
+    int64_t below = 0;
+    for (int32_t i = 0; i < machineType && static_cast<size_t>(i) < c.size(); ++i)
+        below += c[static_cast<size_t>(i)];
+    return Wrap(total - below - 1);
+}
+
+int32_t GameConstants::GetAddMachineCash() const {
+    return Wrap(5 * static_cast<int64_t>(Level().addmachineCash_pointer));
+}
+
+int32_t GameConstants::GetInvestmentCash() const {
+    return TablePrice(Level().investment_cash, Level().investment_pointer);
+}
+
+int32_t GameConstants::GetMergeMachinePrice() const {
+    return TablePrice(Level().mergeMachine_cash, Level().mergeMachine_pointer);
+}
+
+bool GameConstants::HaveMergeAmount() const {
+    return totalCash >= GetMergeMachinePrice();
+}
+
+bool GameConstants::CanMergeMachines(int32_t total_noMachines) const {
+    const auto& c = Level().machineCounters;
+    for (int32_t i = 0; i < total_noMachines && static_cast<size_t>(i) < c.size(); ++i)
+        if (c[static_cast<size_t>(i)] > 2) return true;
+    return false;
+}
+
+int32_t GameConstants::GetNextLevelPrice() const {
+    return nextLevelPrice[static_cast<size_t>(selectedLevel)];
+}
