@@ -1,0 +1,71 @@
+#pragma once
+// The level's factory controller: rebuilds the machines from the saved
+// counters, adds and merges machines, runs the tap speed-up, owns the packing
+// box and the conveyor's texture scroll.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/effects.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/renderable.h"
+#include "platform/services/haptics.h"
+#include "platform/tween/tween.h"
+
+class UI_Controller;
+
+class GameController : public engine::Component {
+    CONFECTORY_COMPONENT(GameController)
+public:
+    // The controller of the level scene now running.
+    static GameController* Instance;
+
+    engine::Handle<UI_Controller> UI;
+    std::vector<engine::ObjectTemplate> machinesPrefab;  // one per machine type, index = type
+    std::vector<int32_t> productPrices;                  // index = type
+    std::vector<engine::ObjectTemplate> boxPrefab;       // by box number
+    engine::Handle<engine::GameObject> machinesPosParent;
+    engine::Handle<engine::GameObject> machinesContainer;
+    engine::Handle<engine::ParticleSystem> machineMergeEffect;
+    std::shared_ptr<engine::Material> trackMat;
+    int32_t totalMachines = 14;
+    float noOfSec_PerItem = 4.0f;
+    float machineJumpPower = 1.0f;
+    int32_t machineJumpNumbers = 1;
+    float machineJumpTime = 1.0f;
+    tween::Ease jumpTransition = tween::kDefaultEase;
+    int32_t price_2xMultiplyer = 1;
+    float scaleStrength = 1.0f;
+    bool canMergeMachines = true;
+    engine::Handle<engine::GameObject> Box;
+    float scrollSpeed = 0.5f;
+    bool inTap = false;
+    bool inSellProcess = false;
+    int32_t selectedLevel = 0;
+    float offset = 0.0f;
+    // A travelling product that falls below this world height has missed the
+    // box for good and is removed (its value was counted when it was made).
+    float killHeight = -5.0f;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void AddMachine();
+    void MergeMachine(int machineType);
+    void ReArangeMachines(int nextMachineIndex);
+    void ScreenTap();
+    void DoHyptics(services::HapticKind kind);
+    void Sell();
+    void UpdateBox();
+
+private:
+    void CreateMachine(int machinePosIndex, int type, bool counterUp, bool canAnimate);
+    engine::GameObject* CreateBox();
+    engine::Routine InitMachines();
+    engine::Routine TapOnScreen();
+    engine::Routine SellProcess_Ruotine();
+    void RemoveLostProducts();
+};
