@@ -1,0 +1,44 @@
+#pragma once
+// The save file data.json: loaded once per run, rewritten from the live record
+// on every focus change, on unloading and on quitting.
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "game/state/game_constants.h"
+#include "platform/engine/result.h"
+
+class SaveDataProgress {
+  public:
+    // The data directory followed by "/data.json"; worked out on first use.
+    static std::string dataPath;
+
+    static void LoadData();
+    static void SaveData();
+    static void ResetData();
+
+    // A new run (a fresh process start, the runner, tests): the path is worked
+    // out again from the current engine and the file is to be loaded again.
+    static void ResetForNewRun();
+    static bool IsLoaded() { return !isFirstTime; }
+
+  private:
+    static void Application_focusChanged(bool focus);
+    static const std::string& Path();
+    static bool isFirstTime;
+};
+
+// The record exactly as the save file holds it (keys in declaration order).
+nlohmann::ordered_json ToJson(const GameConstants& record);
+nlohmann::ordered_json ToJson(const LevelsData& level);
+
+// Reads a record over the defaults: members present replace them (arrays
+// whole), missing ones keep them, unknown ones are ignored. A value of the
+// wrong type or outside the data model is an error naming its key path.
+engine::Result<GameConstants> FromJson(const nlohmann::ordered_json& json);
+// The same from the file's text; a syntax error is an error too.
+engine::Result<GameConstants> ParseSaveText(const std::string& text);
+
+// Sets one value of the live record by the save file's key path
+// ("totalCash", "levelData.0.machineCounters", "shopBoxCount.2"), checked as a
+// loaded file is. The record keeps its address.
+engine::Status SetStatePath(const std::string& path, const nlohmann::json& value);
