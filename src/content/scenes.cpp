@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "game/state/game_constants.h"
+#include "game/state/save_data_progress.h"
+
 namespace content {
 
 void RegisterScenes(engine::Engine& engine) {
@@ -13,6 +16,8 @@ void RegisterScenes(engine::Engine& engine) {
 }
 
 void StartGame(engine::Engine& engine) {
+    GameConstants::ResetProcessState();
+    SaveDataProgress::ResetForNewRun();
     RegisterScenes(engine);
     engine.LoadSceneNow(kFirstScene);
 }
