@@ -19,10 +19,39 @@ namespace tween {
 
 // The stored values are the designers' ease numbers.
 enum class Ease : int32_t {
-    InQuad = 0, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint, InSine, OutSine, InOutSine, InExpo, OutExpo, InOutExpo, InCirc,
-    OutCirc, InOutCirc, Linear, Spring, InBounce, OutBounce, InOutBounce, InBack, OutBack, InOutBack,
-    InElastic, OutElastic, InOutElastic, Punch
+    InQuad = 0,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InSine,
+    OutSine,
+    InOutSine,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    Linear,
+    Spring,
+    InBounce,
+    OutBounce,
+    InOutBounce,
+    InBack,
+    OutBack,
+    InOutBack,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    Punch
 };
 constexpr int kEaseCount = 33;
 // The facility's default ease for tweens that name none.
@@ -36,26 +65,30 @@ enum class LoopType { None, Restart, Yoyo };
 class Tween;
 // A handle to a running tween; empty once it has finished or been killed.
 class TweenRef {
-public:
+  public:
     TweenRef() = default;
     explicit TweenRef(std::weak_ptr<Tween> t) : t_(std::move(t)) {}
     TweenRef& SetEase(Ease ease);
     TweenRef& SetDelay(float seconds);
-    TweenRef& SetLoops(int loops, LoopType type = LoopType::Restart);  // -1: for ever
+    // `loops` cycles in all (-1: for ever); LoopType::None plays once whatever the count.
+    TweenRef& SetLoops(int loops, LoopType type = LoopType::Restart);
     TweenRef& OnStart(std::function<void()> fn);
     TweenRef& OnComplete(std::function<void()> fn);
+    // Completion runs once, after the final cycle; never for endless loops.
     bool IsActive() const;
-    bool IsPlaying() const;          // the running flag
-    void SetPlaying(bool playing);   // clear to hold it still, set to let it run on
+    int CompletedLoops() const;     // cycles finished so far
+    bool IsPlaying() const;         // the running flag
+    void SetPlaying(bool playing);  // clear to hold it still, set to let it run on
+    // With complete it jumps to its end and runs its completion (not for endless loops).
     void Kill(bool complete = false);
     std::shared_ptr<Tween> lock() const { return t_.lock(); }
 
-private:
+  private:
     std::weak_ptr<Tween> t_;
 };
 
 class Tweens : public engine::FrameSystem {
-public:
+  public:
     // The facility of an engine (created and added on first use).
     static Tweens& Of(engine::Engine& engine);
     static Tweens& Current() { return Of(engine::Engine::Current()); }
@@ -69,12 +102,13 @@ public:
     TweenRef Scale(engine::GameObject* obj, glm::vec3 to, float duration);
     // From `from` back to the scale the object has now.
     TweenRef ScaleFrom(engine::GameObject* obj, glm::vec3 from, float duration);
+    // Punch and shake draw their own curves over linear time; an ease set on them is ignored.
     // Adds a punch to the local scale that springs back to where it was.
     TweenRef PunchScale(engine::GameObject* obj, glm::vec3 punch, float duration, int vibrato = 10,
                         float elasticity = 1.0f);
     // Shakes the local scale; randomness in degrees; fadeOut lets it die away.
-    TweenRef ShakeScale(engine::GameObject* obj, float duration, glm::vec3 strength, int vibrato = 10,
-                        float randomness = 90.0f, bool fadeOut = true);
+    TweenRef ShakeScale(engine::GameObject* obj, float duration, glm::vec3 strength,
+                        int vibrato = 10, float randomness = 90.0f, bool fadeOut = true);
     // Local rotation to Euler angles (degrees) the shortest way.
     TweenRef RotateLocal(engine::GameObject* obj, glm::vec3 eulerDegrees, float duration);
     TweenRef RotateLocal(engine::GameObject* obj, glm::quat to, float duration);
@@ -94,8 +128,13 @@ public:
     void Step(float gameDelta, float realDelta) override;
     void OnObjectDestroyed(engine::GameObject* obj) override;
 
-private:
+  private:
     TweenRef Add(std::shared_ptr<Tween> t);
+    int64_t NowNs() const;
+    // Tweens advance by the engine's integer game clock, so they never drift.
+    engine::Engine* engine_ = nullptr;
+    int64_t ownClockNs_ = 0;  // used when stepped without an engine
+    bool stepping_ = false;
     std::vector<std::shared_ptr<Tween>> tweens_;
 };
 
