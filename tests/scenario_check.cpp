@@ -13,7 +13,8 @@
 //   #! unchanged NAME        file NAME must be byte for byte the same after the last run
 //   #! seed N                the seed of every run
 // PATH is dot-separated keys and array indices (state.levelData.0.machineCounters),
-// "." for the whole value, with an optional "#len" suffix for a length. OP is one
+// "." for the whole value, with an optional "#len" suffix for a length or "#keys"
+// for an object's keys in their order. OP is one
 // of == != < <= > >= ~ (within 0.1 %) contains !contains.
 #include <unistd.h>
 
@@ -30,7 +31,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -69,11 +70,15 @@ bool ParseCheck(const std::string& text, Check& c) {
     return !c.expected.empty();
 }
 
-const Json* Resolve(const Json& root, std::string path, bool& wantLen) {
+const Json* Resolve(const Json& root, std::string path, bool& wantLen, bool& wantKeys) {
     wantLen = false;
+    wantKeys = false;
     if (auto p = path.rfind("#len"); p != std::string::npos && p + 4 == path.size()) {
         wantLen = true;
         path = path.substr(0, p);
+    } else if (auto k = path.rfind("#keys"); k != std::string::npos && k + 5 == path.size()) {
+        wantKeys = true;
+        path = path.substr(0, k);
     }
     const Json* cur = &root;
     if (path == "." || path.empty()) return cur;
@@ -110,10 +115,15 @@ bool Matches(const Json& actual, const Json& expected) {
 }
 
 std::string Evaluate(const Json& root, const Check& c) {
-    bool wantLen = false;
-    const Json* found = Resolve(root, c.path, wantLen);
+    bool wantLen = false, wantKeys = false;
+    const Json* found = Resolve(root, c.path, wantLen, wantKeys);
     if (!found) return "no value at " + c.path;
     Json actual = wantLen ? Json(found->size()) : *found;
+    if (wantKeys) {
+        actual = Json::array();
+        if (found->is_object())
+            for (auto& [k, v] : found->items()) actual.push_back(k);
+    }
     Json expected;
     try {
         expected = Json::parse(c.expected);
@@ -183,6 +193,7 @@ int main(int argc, char** argv) {
                 runs.emplace_back();
                 dumps = 0;
                 runs.back().script.push_back("");  // keep line numbers readable
+                continue;  // `run` no longer names the current run
             } else if (word == "data") fixture = rest;
             else if (word == "exit") run.expectedExit = std::atoi(rest.c_str());
             else if (word == "stderr") run.stderrMust.push_back(rest);
