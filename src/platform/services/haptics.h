@@ -11,7 +11,7 @@ enum class HapticKind { Selection, Success, SoftImpact, MediumImpact };
 std::string_view ToString(HapticKind kind);
 
 class HapticsService {
-public:
+  public:
     virtual ~HapticsService() = default;
     // Plays the pattern of a kind; no fall-back to plain vibration, no controller rumble.
     virtual void Play(HapticKind kind) = 0;

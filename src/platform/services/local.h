@@ -1,0 +1,336 @@
+#pragma once
+// Local stand-ins for the outside services, shared by the scripted runner and
+// the desktop player. Everything they are asked is recorded so that tests and
+// the runner's dumps can show it.
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/services/services.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace services {
+
+using Json = nlohmann::ordered_json;
+
+// A thread-safe list of JSON records, taken in batches; optionally also
+// appended to a JSON-lines file.
+class RecordLog {
+  public:
+    RecordLog() = default;
+    explicit RecordLog(std::filesystem::path file) : file_(std::move(file)) {}
+    void Add(Json record);
+    Json Take();  // a JSON array of what was added since the last Take
+    const std::optional<std::filesystem::path>& File() const { return file_; }
+
+  private:
+    std::mutex mutex_;
+    Json pending_ = Json::array();
+    std::optional<std::filesystem::path> file_;
+};
+
+// --- adverts -------------------------------------------------------------------
+
+// What a full-screen advert on screen looks like to the host.
+struct FullScreenAd {
+    AdFormat format = AdFormat::Interstitial;
+    std::string unit;
+    double secondsLeft = 0.0;  // countdown; 0 when watched to the end
+    bool closeAvailable = false;
+    bool rewardEarned = false;
+};
+
+struct AdViewState {
+    std::string unit;
+    bool created = false;
+    bool showing = false;
+    AdViewPosition position = AdViewPosition::BottomCenter;
+};
+
+// One local ad network. In scripted mode a load (and the start-up) completes
+// at the end of the first frame after it was asked for; in sandbox mode after
+// a short real-time delay. A full-screen advert pauses the application and
+// takes its focus until it is closed.
+class LocalAdNetwork final : public AdMediationService {
+  public:
+    enum class Mode { Scripted, Sandbox };
+    struct Options {
+        Mode mode = Mode::Scripted;
+        double loadDelaySeconds = 1.0;        // sandbox
+        double fullScreenSeconds = 5.0;       // sandbox countdown, interstitial and app-open
+        double rewardedSeconds = 10.0;        // sandbox countdown, rewarded
+        std::string networkName = "Sandbox";  // the network that "serves" every advert
+    };
+    LocalAdNetwork(engine::Engine& engine, Options options);
+
+    AdCallbacks& Callbacks(AdFormat format) override;
+    void SetSdkInitializedCallback(std::function<void(const SdkConfiguration&)> cb) override;
+    void SetSdkKey(const std::string& key) override;
+    void InitializeSdk() override;
+    void CreateBanner(const std::string& unit, AdViewPosition position) override;
+    void ShowBanner(const std::string& unit) override;
+    void HideBanner(const std::string& unit) override;
+    void UpdateBannerPosition(const std::string& unit, AdViewPosition position) override;
+    void CreateMRec(const std::string& unit, AdViewPosition position) override;
+    void LoadMRec(const std::string& unit) override;
+    void ShowMRec(const std::string& unit) override;
+    void HideMRec(const std::string& unit) override;
+    void UpdateMRecPosition(const std::string& unit, AdViewPosition position) override;
+    void LoadInterstitial(const std::string& unit) override { Load(AdFormat::Interstitial, unit); }
+    bool IsInterstitialReady(const std::string& unit) override {
+        return Ready(AdFormat::Interstitial, unit);
+    }
+    void ShowInterstitial(const std::string& unit) override { Show(AdFormat::Interstitial, unit); }
+    void LoadRewardedAd(const std::string& unit) override { Load(AdFormat::Rewarded, unit); }
+    bool IsRewardedAdReady(const std::string& unit) override {
+        return Ready(AdFormat::Rewarded, unit);
+    }
+    void ShowRewardedAd(const std::string& unit) override { Show(AdFormat::Rewarded, unit); }
+    void LoadAppOpenAd(const std::string& unit) override { Load(AdFormat::AppOpen, unit); }
+    bool IsAppOpenAdReady(const std::string& unit) override {
+        return Ready(AdFormat::AppOpen, unit);
+    }
+    void ShowAppOpenAd(const std::string& unit) override { Show(AdFormat::AppOpen, unit); }
+
+    // --- driving it (game thread) ---------------------------------------------------
+    void SetFill(bool fill) { fill_ = fill; }
+    bool Fill() const { return fill_; }
+    void FailNextDisplay() { failNextDisplay_ = true; }
+    // Scripted: a frame has run. Sandbox: real time has passed.
+    void AfterFrame();
+    void Tick(double realSeconds);
+    // The advert on screen earns its reward / is closed. False when there is
+    // none (or, for the reward, when it is not a rewarded advert).
+    bool GrantReward();
+    bool Close();
+    void ReportRevenue(AdFormat format, const std::string& network, double value);
+    void ReportClick(AdFormat format, const std::string& network);
+
+    // --- what is on screen ---------------------------------------------------------------
+    const std::optional<FullScreenAd>& OnScreen() const { return onScreen_; }
+    const AdViewState& Banner() const { return banner_; }
+    const AdViewState& MRec() const { return mrec_; }
+    bool Initialized() const { return initialized_; }
+    bool SdkKeySet() const { return !sdkKey_.empty(); }
+    RecordLog& Calls() { return calls_; }
+
+  private:
+    struct PendingLoad {
+        AdFormat format;
+        std::string unit;
+        int framesLeft;
+        double secondsLeft;
+        bool init = false;
+    };
+    void Record(const char* call, const std::string& unit);
+    void Record(const char* call, const std::string& unit, AdViewPosition position);
+    void Load(AdFormat format, const std::string& unit);
+    bool Ready(AdFormat format, const std::string& unit) const;
+    void Show(AdFormat format, const std::string& unit);
+    void Complete(const PendingLoad& load);
+    void CompleteDue(bool byFrame, double seconds);
+    AdInfo Info(AdFormat format, const std::string& unit, const std::string& network,
+                double revenue = 0.0) const;
+    std::string LastUnit(AdFormat format) const;
+
+    engine::Engine& engine_;
+    Options options_;
+    AdCallbacks callbacks_[5];
+    std::function<void(const SdkConfiguration&)> onInitialized_;
+    std::string sdkKey_;  // never recorded nor logged
+    bool initialized_ = false;
+    bool fill_ = true;
+    bool failNextDisplay_ = false;
+    std::vector<PendingLoad> pending_;
+    std::vector<std::string> ready_[5];
+    std::string lastUnit_[5];
+    std::optional<FullScreenAd> onScreen_;
+    AdViewState banner_, mrec_;
+    RecordLog calls_;
+};
+
+// --- analytics -----------------------------------------------------------------------
+
+class LocalEventAnalytics final : public EventAnalyticsService {
+  public:
+    LocalEventAnalytics(RecordLog& log, Workers& workers) : log_(log), workers_(workers) {}
+    void LogEvent(const std::string& name, const std::vector<Parameter>& parameters) override;
+    void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override;
+    void SetAnalyticsCollectionEnabled(bool enabled) override;
+    void SetDependencyStatus(std::string name);
+    bool CollectionEnabled() const;
+
+  private:
+    RecordLog& log_;
+    Workers& workers_;
+    mutable std::mutex mutex_;
+    DependencyStatus status_;
+    bool collection_ = false;
+};
+
+class LocalDesignAnalytics final : public DesignAnalyticsService {
+  public:
+    explicit LocalDesignAnalytics(RecordLog& log) : log_(log) {}
+    void Initialize() override;
+    void SubscribeMaxImpressions() override;
+    void NewDesignEvent(const std::string& eventId, std::optional<float> value) override;
+    void NewProgressionEvent(ProgressionStatus status, const std::string& progression,
+                             int score) override;
+    void NewAdEvent(AdAction action, AdKind kind, const std::string& network,
+                    const std::string& placement) override;
+    bool Initialized() const { return initialized_; }
+    bool Subscribed() const { return subscribed_; }
+
+  private:
+    RecordLog& log_;
+    bool initialized_ = false;
+    bool subscribed_ = false;
+};
+
+// --- remote configuration -----------------------------------------------------------
+
+enum class FetchScript { Success, Error, Throttled, Pending, Canceled };
+bool ParseFetchScript(const std::string& word, FetchScript& out);
+
+// Completions are posted to the game-thread queue. The fetched values come from
+// SetRemoteValue (scripted) or from a JSON file read at each fetch (desktop).
+class LocalRemoteConfig final : public RemoteConfigService {
+  public:
+    explicit LocalRemoteConfig(MainThreadQueue& queue) : queue_(queue) {}
+    TaskHandle SetDefaultsAsync(const std::map<std::string, std::string>& defaults,
+                                std::function<void()> done) override;
+    TaskHandle FetchAsync(std::chrono::seconds maxCacheAge,
+                          std::function<void(const PendingTask&)> done) override;
+    ConfigInfo Info() const override;
+    TaskHandle ActivateAsync(std::function<void(bool)> done) override;
+    bool GetBoolean(const std::string& key) const override;
+
+    void SetRemoteValue(const std::string& key, const std::string& value);
+    void SetFetchOutcome(FetchScript outcome);
+    // Desktop: values are read from this file when it exists.
+    void SetSourceFile(std::filesystem::path file);
+    int FetchCount() const;
+
+  private:
+    MainThreadQueue& queue_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> defaults_, remote_, fetched_, active_;
+    ConfigInfo info_;
+    FetchScript outcome_ = FetchScript::Success;
+    std::optional<std::filesystem::path> file_;
+    int fetches_ = 0;
+};
+
+// --- crash reporter and haptics -------------------------------------------------------
+
+class LocalCrashReporter final : public CrashReporterService {
+  public:
+    // With a note path, a fatal signal while collection is on writes a short
+    // note there before the process dies.
+    explicit LocalCrashReporter(std::optional<std::filesystem::path> notePath = std::nullopt);
+    ~LocalCrashReporter() override;
+    LocalCrashReporter(const LocalCrashReporter&) = delete;
+    LocalCrashReporter& operator=(const LocalCrashReporter&) = delete;
+    void SetCrashlyticsCollectionEnabled(bool enabled) override;
+    bool CollectionEnabled() const { return enabled_; }
+
+  private:
+    bool enabled_ = false;
+    bool handlersInstalled_ = false;
+};
+
+class RecordingHaptics final : public HapticsService {
+  public:
+    void Play(HapticKind kind) override;
+    Json Take();  // kinds played since the last Take
+    std::vector<HapticKind> Played() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<HapticKind> played_, pending_;
+};
+
+// --- the full sets a host installs --------------------------------------------------------
+
+// The set the headless runner and the tests drive. Installs itself while it lives.
+class ScriptedServices {
+  public:
+    explicit ScriptedServices(engine::Engine& engine);
+    ~ScriptedServices();
+    ScriptedServices(const ScriptedServices&) = delete;
+    ScriptedServices& operator=(const ScriptedServices&) = delete;
+
+    // After every frame: waits for worker threads, completes due loads, then
+    // delivers the callbacks queued for the game thread.
+    void AfterFrame();
+    // A full-screen advert is on screen: no frame runs.
+    bool Paused() const { return ads.OnScreen().has_value(); }
+
+    Json TakeAnalytics() { return analyticsLog.Take(); }
+    Json TakeAds() { return ads.Calls().Take(); }
+    Json TakeHaptics() { return haptics.Take(); }
+
+    MainThreadQueue queue;
+    Workers workers;
+    RecordLog analyticsLog;
+    LocalAdNetwork ads;
+    LocalEventAnalytics eventAnalytics;
+    LocalDesignAnalytics designAnalytics;
+    LocalRemoteConfig remoteConfig;
+    LocalCrashReporter crashReporter;
+    RecordingHaptics haptics;
+};
+
+std::unique_ptr<ScriptedServices> InstallScripted(engine::Engine& engine);
+
+// The set a desktop player meets. Installs itself while it lives. The host
+// calls Tick once per host frame with the real time that passed, also while the
+// game is paused (the sandbox advert counts down then).
+class DesktopServices {
+  public:
+    DesktopServices(engine::Engine& engine, const std::filesystem::path& dataDir);
+    ~DesktopServices();
+    DesktopServices(const DesktopServices&) = delete;
+    DesktopServices& operator=(const DesktopServices&) = delete;
+
+    void Tick(double realSeconds);
+
+    // What the host draws: the test advert on screen, the banner and MREC strips.
+    LocalAdNetwork& Sandbox() { return ads; }
+    // The host forwards a click on the advert's close control here.
+    bool CloseAdvert() { return ads.Close(); }
+    // Haptic kinds played since the last call, for the host to show.
+    std::vector<HapticKind> TakeHaptics();
+
+    MainThreadQueue queue;
+    Workers workers;
+    RecordLog eventLog;
+    RecordLog designLog;
+    LocalAdNetwork ads;
+    LocalEventAnalytics eventAnalytics;
+    LocalDesignAnalytics designAnalytics;
+    LocalRemoteConfig remoteConfig;
+    LocalCrashReporter crashReporter;
+    RecordingHaptics haptics;
+
+  private:
+    size_t hapticsSeen_ = 0;
+};
+
+std::unique_ptr<DesktopServices> InstallDesktop(engine::Engine& engine,
+                                                const std::filesystem::path& dataDir);
+
+// File names in the data directory.
+inline constexpr const char* kEventAnalyticsFile = "analytics_events.jsonl";
+inline constexpr const char* kDesignAnalyticsFile = "analytics_design.jsonl";
+inline constexpr const char* kRemoteConfigFile = "remote_config.json";
+inline constexpr const char* kCrashNoteFile = "crash_note.txt";
+
+}  // namespace services
