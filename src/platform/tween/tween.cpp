@@ -344,9 +344,13 @@ TweenRef Tweens::RotateLocal(engine::GameObject* obj, glm::quat to, float durati
 }
 
 TweenRef Tweens::Rotate(engine::GameObject* obj, glm::vec3 eulerDegrees, float duration) {
+    return Rotate(obj, glm::quat(glm::radians(eulerDegrees)), duration);
+}
+
+TweenRef Tweens::Rotate(engine::GameObject* obj, glm::quat to, float duration) {
     auto t = Make(obj, duration);
     auto from = std::make_shared<glm::quat>(1.0f, 0.0f, 0.0f, 0.0f);
-    glm::quat to = glm::quat(glm::radians(eulerDegrees));
+    to = glm::normalize(to);
     t->begin = [obj, from] { *from = obj->Rotation(); };
     t->apply = [obj, from, to](float u, Ease e) {
         float k = Evaluate(e, u);

@@ -114,6 +114,7 @@ class Tweens : public engine::FrameSystem {
     TweenRef RotateLocal(engine::GameObject* obj, glm::quat to, float duration);
     // World rotation to Euler angles (degrees).
     TweenRef Rotate(engine::GameObject* obj, glm::vec3 eulerDegrees, float duration);
+    TweenRef Rotate(engine::GameObject* obj, glm::quat to, float duration);
     // A plain value over time (UI fills, colours); `set` gets the eased value.
     TweenRef Value(engine::GameObject* owner, float from, float to, float duration,
                    std::function<void(float)> set);
