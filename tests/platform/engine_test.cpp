@@ -203,3 +203,30 @@ TEST_F(EngineTest, ReparentingKeepsWorldPlacement) {
     b->SetParent(nullptr, true);
     EXPECT_NEAR(b->localPosition.x, 5.0f, 1e-5f);
 }
+
+TEST_F(EngineTest, ChainedDelaysKeepToTheirDueTimeWhateverTheFrameLength) {
+    // A repeating call that schedules a follow-up must see the same times with
+    // long frames as with short ones.
+    struct Chain : Recorder {
+        void Tick() { Invoke("Tock", 0.5f); }
+        void Tock() { tocks.push_back(Engine::Current().EventTimeNs()); }
+        std::vector<int64_t> tocks;
+    };
+    static const TypeInfo chainType{"Chain", {Op("Tick", &Chain::Tick), Op("Tock", &Chain::Tock)}};
+    struct ChainT : Chain {
+        const TypeInfo& Type() const override { return chainType; }
+    };
+    std::vector<int64_t> seen[2];
+    for (int run = 0; run < 2; ++run) {
+        Engine e;
+        e.maxFrameRealNs = 10'000'000'000;
+        auto* c = e.CreateObject("c")->AddComponent<ChainT>();
+        c->InvokeRepeating("Tick", 1.0f, 2.0f);
+        auto frame = run == 0 ? std::chrono::nanoseconds(16'666'667) : std::chrono::nanoseconds(700'000'000);
+        while (e.GameTimeNs() < 9'000'000'000) e.Step(frame);
+        seen[run] = c->tocks;
+    }
+    ASSERT_EQ(seen[0].size(), 4u);  // 1.5, 3.5, 5.5, 7.5
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0][0], 1'500'000'000);
+}

@@ -74,7 +74,7 @@ void Routine::promise_type::unhandled_exception() noexcept {
 
 Routine::Awaiter Routine::promise_type::await_transform(WaitSeconds w) noexcept {
     auto& e = Engine::Current();
-    return {this, WakeKind::GameTime, e.GameTimeNs() + SecondsToNs(w.seconds)};
+    return {this, WakeKind::GameTime, e.EventTimeNs() + SecondsToNs(w.seconds)};
 }
 Routine::Awaiter Routine::promise_type::await_transform(WaitRealSeconds w) noexcept {
     auto& e = Engine::Current();
@@ -320,7 +320,7 @@ void Engine::Destroy(GameObject* obj, float delay) {
     if (delay > 0.0f) {
         auto t = std::make_unique<TimedDestroy>();
         t->object = obj;
-        t->dueNs = gameNs_ + SecondsToNs(delay);
+        t->dueNs = EventTimeNs() + SecondsToNs(delay);
         timedDestroys_.push_back(std::move(t));
         return;
     }
@@ -334,7 +334,7 @@ void Engine::Destroy(Component* component, float delay) {
     if (delay > 0.0f) {
         auto t = std::make_unique<TimedDestroy>();
         t->component = component;
-        t->dueNs = gameNs_ + SecondsToNs(delay);
+        t->dueNs = EventTimeNs() + SecondsToNs(delay);
         timedDestroys_.push_back(std::move(t));
         return;
     }
@@ -496,9 +496,12 @@ void Engine::RunRoutines() {
             continue;
         }
         if (!RoutineDue(*e)) continue;
+        auto& p = e->handle.promise();
+        eventNs_ = p.wakeKind == WakeKind::GameTime ? std::min(p.wakeAt, gameNs_) : -1;
         e->running = true;
         e->handle.resume();
         e->running = false;
+        eventNs_ = -1;
         e->suspendFrame = frame_;
         if (e->handle.done() || e->stopRequested) {
             e->handle.destroy();
@@ -516,7 +519,7 @@ void Engine::ScheduleInvoke(Component* owner, const std::string& op, float delay
     e->owner = owner;
     e->token = owner->Token();
     e->op = op;
-    e->dueNs = gameNs_ + SecondsToNs(std::max(0.0f, delay));
+    e->dueNs = EventTimeNs() + SecondsToNs(std::max(0.0f, delay));
     e->intervalNs = interval >= 0.0f ? std::max<int64_t>(SecondsToNs(interval), 1) : -1;
     invokes_.push_back(std::move(e));
 }
@@ -546,6 +549,7 @@ void Engine::RunInvokes() {
         while (!e->cancelled && gameNs_ + kWaitSlackNs >= e->dueNs && guard++ < 16) {
             Component* c = e->owner;
             const Operation* op = c->Type().FindOperation(e->op);
+            eventNs_ = std::min(e->dueNs, gameNs_);
             if (e->intervalNs >= 0) {
                 e->dueNs += e->intervalNs;
             } else {
@@ -555,9 +559,11 @@ void Engine::RunInvokes() {
                 Log::Error("Trying to Invoke method: " + c->Type().Name() + "." + e->op +
                            " couldn't be called.");
                 e->cancelled = true;
+                eventNs_ = -1;
                 break;
             }
             CallSafely("Invoke", c, [&] { op->call(*c); });
+            eventNs_ = -1;
             if (e->token.expired()) e->cancelled = true;
         }
     }
@@ -635,7 +641,7 @@ void Engine::Step(std::chrono::nanoseconds realDelta) {
     int64_t real = std::max<int64_t>(0, realDelta.count());
     realNs_ += real;
     unscaledDeltaTime_ = static_cast<float>(static_cast<double>(real) * 1e-9);
-    int64_t capped = std::min(real, kMaxFrameGameNs);
+    int64_t capped = std::min(real, maxFrameRealNs);
     int64_t game = static_cast<int64_t>(std::llround(static_cast<double>(capped) * timeScale_));
     gameNs_ += game;
     deltaTime_ = static_cast<float>(static_cast<double>(game) * 1e-9);

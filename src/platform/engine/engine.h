@@ -131,6 +131,10 @@ public:
 
     // --- time --------------------------------------------------------------------
     int64_t GameTimeNs() const { return gameNs_; }
+    // The game time a delayed call or routine is "at" while it runs: its due
+    // time, so that what it schedules in turn does not drift with the frame
+    // length. Outside such calls it is the frame's game time.
+    int64_t EventTimeNs() const { return eventNs_ >= 0 ? eventNs_ : gameNs_; }
     int64_t RealTimeNs() const { return realNs_; }
     double GameTime() const { return static_cast<double>(gameNs_) * 1e-9; }
     double RealTime() const { return static_cast<double>(realNs_) * 1e-9; }
@@ -141,6 +145,9 @@ public:
     int64_t FrameCount() const { return frame_; }
     static constexpr int64_t kFixedStepNs = 20'000'000;          // 0.02 s
     static constexpr int64_t kMaxFrameGameNs = 333'333'333;      // a frame's game time cap
+    // The cap on one frame's real time that counts as game time (a long stall
+    // does not fast-forward the game). The economy simulator raises it.
+    int64_t maxFrameRealNs = kMaxFrameGameNs;
 
     // --- systems -------------------------------------------------------------------
     // The engine owns its systems; they outlive every scene object.
@@ -243,6 +250,7 @@ private:
     std::vector<std::pair<FrameStage, std::unique_ptr<FrameSystem>>> systems_;
 
     int64_t gameNs_ = 0;
+    int64_t eventNs_ = -1;
     int64_t realNs_ = 0;
     int64_t fixedAccumulatorNs_ = 0;
     float deltaTime_ = 0.0f;
