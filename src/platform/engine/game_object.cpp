@@ -47,9 +47,9 @@ int GameObject::GetSiblingIndex() const {
 }
 
 void GameObject::SetSiblingIndex(int index) {
-    if (parent_) {
-        auto self = parent_->ReleaseChild(this);
-        parent_->AdoptChild(std::move(self), index);
+    if (GameObject* p = parent_) {  // ReleaseChild clears parent_
+        auto self = p->ReleaseChild(this);
+        p->AdoptChild(std::move(self), index);
     } else if (scene_) {
         Scene* s = scene_;
         auto self = s->ReleaseRoot(this);
