@@ -1,0 +1,80 @@
+#include "game/hud/score_show.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace hud {
+
+namespace {
+
+constexpr std::array<const char*, 5> kSuffix{"", "k", "M", "B", "T"};
+
+}  // namespace
+
+std::string ScoreShow(int32_t p_coins) {
+    float x = static_cast<float>(p_coins);
+    size_t i = 0;
+    if (p_coins >= 999) {
+        do {
+            // Single precision throughout: the tenths come out as the float shows them.
+            float hundreds = std::floor(x / 100.0f);
+            x = std::fabs(hundreds / 10.0f);
+            ++i;
+        } while (!(x < 999.0f) && i < 4);
+    }
+    std::string text;
+    if (x != std::floor(x)) {
+        std::array<char, 64> buf{};
+        auto res = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<double>(x),
+                                 std::chars_format::fixed, 1);
+        text.assign(buf.data(), res.ptr);
+    } else {
+        text = std::to_string(static_cast<int64_t>(x));
+    }
+    return text + kSuffix[i];
+}
+
+std::string FormatTenths(float value) {
+    if (!std::isfinite(value))
+        return value != value ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
+    // Round the shortest decimal that reads back as this float, half away from
+    // zero, so 12.8f shows as 12.8 rather than by its binary tail.
+    std::array<char, 128> buf{};
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
+    std::string s(buf.data(), res.ptr);
+    bool negative = !s.empty() && s[0] == '-';
+    if (negative) s.erase(0, 1);
+    auto dot = s.find('.');
+    std::string intPart = dot == std::string::npos ? s : s.substr(0, dot);
+    std::string frac = dot == std::string::npos ? "" : s.substr(dot + 1);
+    char tenth = frac.empty() ? '0' : frac[0];
+    bool roundUp = frac.size() > 1 && frac[1] >= '5';
+    std::string digits = intPart + tenth;  // the value in tenths
+    if (roundUp) {
+        size_t k = digits.size();
+        while (k > 0) {
+            --k;
+            if (digits[k] == '9') {
+                digits[k] = '0';
+                if (k == 0) digits.insert(digits.begin(), '1');
+            } else {
+                ++digits[k];
+                break;
+            }
+        }
+    }
+    std::string out = digits.substr(0, digits.size() - 1) + "." + digits.back();
+    if (out.front() == '.') out.insert(out.begin(), '0');
+    if (negative && digits.find_first_not_of('0') != std::string::npos)
+        out.insert(out.begin(), '-');
+    return out;
+}
+
+std::string IncomeText(float timeScale, float cashPerSecond, float noOfSecPerItem) {
+    float value = timeScale == 1.0f ? (timeScale + timeScale) * cashPerSecond * noOfSecPerItem
+                                    : (timeScale + timeScale) * cashPerSecond;
+    return "$ " + FormatTenths(value) + "/Sec";
+}
+
+}  // namespace hud
