@@ -230,3 +230,15 @@ TEST_F(EngineTest, ChainedDelaysKeepToTheirDueTimeWhateverTheFrameLength) {
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_EQ(seen[0][0], 1'500'000'000);
 }
+
+TEST_F(EngineTest, SiblingIndexReordersChildren) {
+    Engine e;
+    GameObject* p = e.CreateObject("p");
+    GameObject* a = p->CreateChild("a");
+    GameObject* b = p->CreateChild("b");
+    b->SetSiblingIndex(0);
+    EXPECT_EQ(p->GetChild(0), b);
+    EXPECT_EQ(p->GetChild(1), a);
+    EXPECT_EQ(b->Parent(), p);
+    EXPECT_EQ(a->GetSiblingIndex(), 1);
+}
