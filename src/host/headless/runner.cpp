@@ -91,7 +91,11 @@ void Runner::Frame() {
     int64_t before = runnerFrames_ * 1'000'000'000 / kFramesPerSecond;
     ++runnerFrames_;
     int64_t after = runnerFrames_ * 1'000'000'000 / kFramesPerSecond;
-    std::chrono::nanoseconds dt(after - before);
+    Frame(std::chrono::nanoseconds(after - before));
+}
+
+void Runner::Frame(std::chrono::nanoseconds dt) {
+    realNs_ += dt.count();
     engine::WallClock::AdvanceReal(dt);
     if (PausedNow()) {
         engine_->AdvanceRealTimeOnly(dt);
@@ -293,7 +297,7 @@ Json Runner::Dump() {
     Json out = Json::object();
     out["frame"] = engine_->FrameCount();
     out["time"] = engine_->GameTime();
-    out["realTime"] = static_cast<double>(runnerFrames_) / kFramesPerSecond;
+    out["realTime"] = static_cast<double>(realNs_) * 1e-9;
     out["timeScale"] = engine_->TimeScale();
     engine::Scene* scene = engine_->ActiveScene();
     out["scene"] = scene ? scene->BuildIndex() : -1;

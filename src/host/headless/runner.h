@@ -55,6 +55,10 @@ public:
 
     // Runs one 1/60 s frame (or lets real time pass while paused).
     void Frame();
+    // Runs one frame that took `realDelta` (the simulator's long frames).
+    void Frame(std::chrono::nanoseconds realDelta);
+    // Whether the application counts as paused now (by `pause` or a full-screen advert).
+    bool Paused() const { return PausedNow(); }
     void RunFrames(int64_t n);
     bool QuitDone() const { return quitDone_; }
     // The button a field's object holds: the object's Button, or the Button itself.
@@ -84,7 +88,8 @@ private:
     std::vector<std::function<bool()>> pauseSources_;
     bool quitDone_ = false;
     bool userPaused_ = false;
-    int64_t runnerFrames_ = 0;
+    int64_t runnerFrames_ = 0;  // 1/60 s frames run, for exact real time
+    int64_t realNs_ = 0;
 };
 
 }  // namespace headless
