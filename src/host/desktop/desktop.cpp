@@ -1,0 +1,439 @@
+#include "host/desktop/desktop.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "content/scenes.h"
+#include "host/desktop/audio.h"
+#include "host/desktop/png.h"
+#include "host/desktop/render.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/random.h"
+#include "platform/engine/ui.h"
+
+namespace desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void NoWindow(const std::string& why) {
+    std::cerr << "confectory: cannot open the game window: " << why << "\n"
+              << "No display? The game can also run headless:\n"
+              << "  confectory script FILE     run a scenario script\n"
+              << "  confectory simulate        play with a bot\n";
+}
+
+fs::path FindAssets() {
+    if (const char* env = std::getenv("CONFECTORY_ASSETS"); env && *env) return env;
+#ifdef CONFECTORY_SOURCE_DIR
+    if (fs::path src = fs::path(CONFECTORY_SOURCE_DIR) / "assets"; fs::is_directory(src)) return src;
+#endif
+    if (char* base = SDL_GetBasePath()) {
+        fs::path p = fs::path(base) / "assets";
+        SDL_free(base);
+        return p;
+    }
+    return "assets";
+}
+
+// A pointer on the screen: the mouse's left button or one finger.
+struct Pointer {
+    int fingerId = 0;
+    glm::vec2 position{0.0f};
+    glm::vec2 delta{0.0f};
+    bool began = false;
+    bool ended = false;
+};
+
+class Host {
+public:
+    Host(const Options& o, SDL_Window* w) : options_(o), window_(w) {}
+
+    int Loop();
+
+private:
+    void HandleEvent(const SDL_Event& e);
+    glm::vec2 ToReference(float windowX, float windowY) const;
+    engine::Button* ButtonAt(glm::vec2 ref) const;
+    void PointerDown(int fingerId, glm::vec2 ref);
+    void PointerMove(int fingerId, glm::vec2 ref);
+    void PointerUp(int fingerId, glm::vec2 ref);
+    void FillInput();
+    void AfterStep();
+    bool Screenshot(const fs::path& path);
+
+public:
+    engine::Engine engine;
+    Renderer renderer;
+    Audio audio;
+
+private:
+    const Options& options_;
+    SDL_Window* window_;
+    bool minimised_ = false;
+    bool running_ = true;
+    std::vector<Pointer> pointers_;
+    std::map<SDL_FingerID, int> fingerIds_;
+    engine::Handle<engine::Component> pressedButton_;
+    glm::vec2 mouseRef_{0.0f};
+    float wheel_ = 0.0f;
+    glm::vec2 dragAxes_{0.0f};
+};
+
+glm::vec2 Host::ToReference(float windowX, float windowY) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    Rect area = FitGameArea(w, h);
+    return WindowToReference({windowX, windowY}, h, area, renderer.Reference());
+}
+
+// The topmost widget under the point takes the tap; it is a button's if it
+// or one of its parents carries a showing, interactable button.
+engine::Button* Host::ButtonAt(glm::vec2 ref) const {
+    const auto& hits = renderer.HitTargets();
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+        if (!it->rect.Contains(ref)) continue;
+        for (engine::GameObject* go = it->object; go; go = go->Parent())
+            if (auto* b = go->GetComponent<engine::Button>(); b && b->IsActiveAndEnabled())
+                return b->interactable ? b : nullptr;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void Host::PointerDown(int fingerId, glm::vec2 ref) {
+    for (auto& p : pointers_)
+        if (p.fingerId == fingerId && !p.ended) return;
+    pointers_.push_back({fingerId, ref, {0, 0}, true, false});
+    if (fingerId == 0) pressedButton_ = ButtonAt(ref);
+}
+
+void Host::PointerMove(int fingerId, glm::vec2 ref) {
+    for (auto& p : pointers_)
+        if (p.fingerId == fingerId && !p.ended) {
+            p.delta += ref - p.position;
+            p.position = ref;
+        }
+}
+
+void Host::PointerUp(int fingerId, glm::vec2 ref) {
+    for (auto& p : pointers_)
+        if (p.fingerId == fingerId && !p.ended) {
+            p.position = ref;
+            p.ended = true;
+        }
+    if (fingerId == 0) {
+        engine::Button* b = ButtonAt(ref);
+        if (b && pressedButton_.get() == b) b->Click();
+        pressedButton_.reset();
+    }
+}
+
+void Host::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            running_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: engine.SetFocus(true); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: engine.SetFocus(false); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_ = true;
+                    engine.SetPaused(true);
+                    audio.PauseAll(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    if (minimised_) {
+                        minimised_ = false;
+                        engine.SetPaused(false);
+                        audio.PauseAll(false);
+                    }
+                    break;
+                case SDL_WINDOWEVENT_CLOSE: running_ = false; break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button > 3) break;
+            mouseRef_ = ToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            engine.input.mouseDown[e.button.button - 1] = true;
+            engine.input.mousePressed[e.button.button - 1] = true;
+            if (e.button.button == SDL_BUTTON_LEFT) PointerDown(0, mouseRef_);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button > 3) break;
+            mouseRef_ = ToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            engine.input.mouseDown[e.button.button - 1] = false;
+            engine.input.mouseReleased[e.button.button - 1] = true;
+            if (e.button.button == SDL_BUTTON_LEFT) PointerUp(0, mouseRef_);
+            break;
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            glm::vec2 ref = ToReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            if (e.motion.state & SDL_BUTTON_LMASK) {
+                dragAxes_ += ref - mouseRef_;
+                PointerMove(0, ref);
+            }
+            mouseRef_ = ref;
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            wheel_ += e.wheel.preciseY;
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            glm::vec2 ref = ToReference(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+            if (e.type == SDL_FINGERDOWN) {
+                // Finger ids count up from the first free one, as a phone numbers them.
+                int id = 0;
+                bool taken = true;
+                while (taken) {
+                    taken = false;
+                    for (auto& p : pointers_)
+                        if (p.fingerId == id) taken = true;
+                    if (taken) ++id;
+                }
+                fingerIds_[e.tfinger.fingerId] = id;
+                PointerDown(id, ref);
+            } else if (auto it = fingerIds_.find(e.tfinger.fingerId); it != fingerIds_.end()) {
+                if (e.type == SDL_FINGERMOTION) {
+                    if (it->second == 0) dragAxes_ += ref - mouseRef_;
+                    PointerMove(it->second, ref);
+                } else {
+                    PointerUp(it->second, ref);
+                    fingerIds_.erase(it);
+                }
+            }
+            if (e.type != SDL_FINGERUP || fingerIds_.empty()) mouseRef_ = ref;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Host::FillInput() {
+    engine::Input& in = engine.input;
+    in.screenWidth = static_cast<int>(renderer.Reference().x);
+    in.screenHeight = static_cast<int>(renderer.Reference().y);
+    in.mousePosition = mouseRef_;
+    in.touches.clear();
+    for (auto& p : pointers_) {
+        engine::Touch t;
+        t.fingerId = p.fingerId;
+        t.position = p.position;
+        t.deltaPosition = p.delta;
+        t.phase = p.began                     ? engine::TouchPhase::Began
+                  : p.ended                   ? engine::TouchPhase::Ended
+                  : (p.delta != glm::vec2(0)) ? engine::TouchPhase::Moved
+                                              : engine::TouchPhase::Stationary;
+        in.touches.push_back(t);
+    }
+    // Editor-style axes: a tenth of the pixels moved, a tenth per wheel notch.
+    if (dragAxes_.x != 0.0f) in.axes["Mouse X"] = dragAxes_.x * 0.1f;
+    if (dragAxes_.y != 0.0f) in.axes["Mouse Y"] = dragAxes_.y * 0.1f;
+    if (wheel_ != 0.0f) in.axes["Mouse ScrollWheel"] = wheel_ * 0.1f;
+}
+
+void Host::AfterStep() {
+    engine.input.EndFrame();
+    dragAxes_ = {0, 0};
+    wheel_ = 0;
+    std::vector<Pointer> kept;
+    for (auto& p : pointers_) {
+        if (p.began) {
+            // Pressed and released within one frame: report the end next frame.
+            p.began = false;
+            p.delta = {0, 0};
+            kept.push_back(p);
+        } else if (!p.ended) {
+            p.delta = {0, 0};
+            kept.push_back(p);
+        }
+    }
+    pointers_ = std::move(kept);
+}
+
+bool Host::Screenshot(const fs::path& path) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows start at the bottom; PNG rows at the top.
+    const size_t stride = static_cast<size_t>(w) * 3;
+    std::vector<uint8_t> flipped(pixels.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(pixels.data() + stride * static_cast<size_t>(h - 1 - y), stride,
+                    flipped.data() + stride * static_cast<size_t>(y));
+    std::string err = png::Write(path, flipped.data(), w, h, 3);
+    if (!err.empty()) {
+        std::cerr << "confectory: --screenshot: " << err << '\n';
+        return false;
+    }
+    engine::Log::Info("screenshot written to " + path.string());
+    return true;
+}
+
+int Host::Loop() {
+    long benchFrames = 0;
+    if (const char* b = std::getenv("CONFECTORY_BENCH_FRAMES"); b && *b) {
+        char* end = nullptr;
+        benchFrames = std::strtol(b, &end, 10);
+        if (*end != '\0' || benchFrames <= 0) {
+            std::cerr << "confectory: CONFECTORY_BENCH_FRAMES: expected a positive whole number, got '"
+                      << b << "'\n";
+            return 2;
+        }
+    }
+    const bool vsync = SDL_GL_GetSwapInterval() != 0;
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const uint64_t start = SDL_GetPerformanceCounter();
+    uint64_t last = start;
+    double workTotal = 0, frameTotal = 0;
+    long frames = 0;
+    int status = 0;
+    while (running_) {
+        SDL_Event e;
+        if (minimised_) {
+            // No frames while minimised; real time still passes.
+            if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e);
+        }
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+        if (!running_) break;
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const double delta = static_cast<double>(now - last) / freq;
+        last = now;
+        const auto deltaNs = std::chrono::nanoseconds(static_cast<int64_t>(delta * 1e9));
+        if (minimised_) {
+            engine.AdvanceRealTimeOnly(deltaNs);
+            continue;
+        }
+        FillInput();
+        engine.Step(deltaNs);
+        AfterStep();
+        audio.Update(engine);
+        if (engine.QuitRequested()) break;
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        renderer.Draw(engine, w, h, {});
+        glFinish();
+        const double work = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        if (frames > 0) {
+            workTotal += work;
+            frameTotal += delta;
+        }
+        ++frames;
+        const double elapsed = static_cast<double>(now - start) / freq;
+        if (options_.screenshot && elapsed >= options_.screenshotAfter) {
+            if (!Screenshot(*options_.screenshot)) status = 1;
+            break;
+        }
+        SDL_GL_SwapWindow(window_);
+        if (benchFrames > 0 && frames > benchFrames) {
+            std::printf("frames %ld, mean frame work %.3f ms, mean frame interval %.3f ms (vsync %s)\n",
+                        benchFrames, workTotal / static_cast<double>(benchFrames) * 1e3,
+                        frameTotal / static_cast<double>(benchFrames) * 1e3, vsync ? "on" : "off");
+            break;
+        }
+        // No vsync (a virtual display): do not spin faster than 60 frames a second.
+        if (!vsync && benchFrames == 0) {
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+            if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+        }
+    }
+    if (!engine.QuitRequested()) engine.Quit();
+    return status;
+}
+
+}  // namespace
+
+int Run(const Options& options) {
+    fs::path assets = FindAssets();
+    for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+        if (!fs::is_regular_file(assets / "fonts" / font)) {
+            std::cerr << "confectory: missing asset '" << (assets / "fonts" / font).string()
+                      << "' (set CONFECTORY_ASSETS to the game's assets folder)\n";
+            return 1;
+        }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        NoWindow(SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    SDL_Window* window = SDL_CreateWindow("Confectory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        // Retry without multisampling before giving up.
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window = SDL_CreateWindow("Confectory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    }
+    if (!window) {
+        NoWindow(SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (!gl) {
+        NoWindow(std::string("no OpenGL 3.3 context: ") + SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_MakeCurrent(window, gl);
+    SDL_GL_SetSwapInterval(1);
+    if (TTF_Init() != 0) {
+        std::cerr << "confectory: cannot start the font renderer: " << TTF_GetError() << '\n';
+        SDL_GL_DeleteContext(gl);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    int status = 0;
+    {
+        Host host(options, window);
+        if (std::string err = host.renderer.Init(assets); !err.empty()) {
+            std::cerr << "confectory: " << err << '\n';
+            status = 1;
+        } else {
+            host.audio.Open();
+            engine::Random::Seed(options.seed);
+            host.engine.dataDirectory = options.dataDir;
+            content::StartGame(host.engine);
+            status = host.Loop();
+        }
+    }
+    TTF_Quit();
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace desktop

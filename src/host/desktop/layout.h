@@ -1,0 +1,57 @@
+#pragma once
+// Overlay layout maths: the letterboxed game area in the window and widget
+// rectangles from anchors, pivot, position and size. Pure and header-only so
+// the unit tests can reach it. Rectangles have their origin at the bottom left.
+#include <algorithm>
+#include <cmath>
+#include <glm/glm.hpp>
+
+namespace desktop {
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool Contains(glm::vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    bool operator==(const Rect&) const = default;
+};
+
+// The largest rectangle of aspect `aspectW`:`aspectH` centred in the window.
+inline Rect FitGameArea(int windowW, int windowH, float aspectW = 9.0f, float aspectH = 16.0f) {
+    float ww = static_cast<float>(std::max(windowW, 1));
+    float wh = static_cast<float>(std::max(windowH, 1));
+    float w = ww, h = ww * aspectH / aspectW;
+    if (h > wh) {
+        h = wh;
+        w = wh * aspectW / aspectH;
+    }
+    w = std::round(w);
+    h = std::round(h);
+    return {std::floor((ww - w) * 0.5f), std::floor((wh - h) * 0.5f), w, h};
+}
+
+// A child's rectangle in its parent's, as a rect transform lays it out.
+inline Rect LayoutRect(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
+                       glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
+    glm::vec2 pmin{parent.x, parent.y}, psize{parent.w, parent.h};
+    glm::vec2 amin = pmin + anchorMin * psize;
+    glm::vec2 amax = pmin + anchorMax * psize;
+    glm::vec2 size = (amax - amin) + sizeDelta;
+    glm::vec2 pivotPos = amin + (amax - amin) * pivot + anchoredPosition;
+    glm::vec2 min = pivotPos - size * pivot;
+    return {min.x, min.y, size.x, size.y};
+}
+
+// Window pixels (origin top left, as the window system reports them) to game
+// reference pixels (origin bottom left) through the letterboxed area.
+inline glm::vec2 WindowToReference(glm::vec2 window, int windowH, const Rect& area, glm::vec2 reference) {
+    float fromBottom = static_cast<float>(windowH) - window.y;
+    return {(window.x - area.x) * reference.x / area.w, (fromBottom - area.y) * reference.y / area.h};
+}
+
+// The part of a rectangle an image with a linear fill shows.
+inline Rect LinearFill(const Rect& r, bool horizontal, float amount) {
+    amount = std::clamp(amount, 0.0f, 1.0f);
+    if (horizontal) return {r.x, r.y, r.w * amount, r.h};
+    return {r.x, r.y, r.w, r.h * amount};
+}
+
+}  // namespace desktop

@@ -1,0 +1,126 @@
+#pragma once
+// Unit meshes of the solid shapes, generated in code. Each fits the box from
+// -0.5 to 0.5 on every axis (a renderable's size scales it to metres); round
+// shapes stand along y. Header-only so the unit tests can reach it.
+#include <cmath>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+namespace desktop::mesh {
+
+struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+};
+
+struct Mesh {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+};
+
+constexpr float kPi = 3.14159265358979f;
+
+inline void Quad(Mesh& m, glm::vec3 origin, glm::vec3 u, glm::vec3 v, glm::vec3 n) {
+    auto base = static_cast<uint32_t>(m.vertices.size());
+    m.vertices.push_back({origin, n, {0, 0}});
+    m.vertices.push_back({origin + u, n, {1, 0}});
+    m.vertices.push_back({origin + u + v, n, {1, 1}});
+    m.vertices.push_back({origin + v, n, {0, 1}});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+}
+
+inline Mesh Box() {
+    Mesh m;
+    const glm::vec3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
+    Quad(m, {-0.5f, -0.5f, -0.5f}, X, Y, -Z);  // front (faces -z, towards a camera behind)
+    Quad(m, {0.5f, -0.5f, 0.5f}, -X, Y, Z);
+    Quad(m, {-0.5f, -0.5f, 0.5f}, Z * -1.0f, Y, -X);
+    Quad(m, {0.5f, -0.5f, -0.5f}, Z, Y, X);
+    Quad(m, {-0.5f, 0.5f, -0.5f}, X, Z, Y);
+    Quad(m, {-0.5f, -0.5f, 0.5f}, X, -Z, -Y);
+    return m;
+}
+
+// A flat square in the x-y plane facing -z.
+inline Mesh Plane() {
+    Mesh m;
+    Quad(m, {-0.5f, -0.5f, 0.0f}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
+    return m;
+}
+
+// A surface of revolution about y from a profile of (radius, y, normal r, normal y).
+inline Mesh Lathe(const std::vector<glm::vec4>& profile, int segments) {
+    Mesh m;
+    for (size_t p = 0; p < profile.size(); ++p) {
+        for (int s = 0; s <= segments; ++s) {
+            float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+            float c = std::cos(a), sn = std::sin(a);
+            glm::vec4 q = profile[p];
+            glm::vec3 n = glm::vec3(q.z * c, q.w, q.z * sn);
+            float len = glm::length(n);
+            m.vertices.push_back({{q.x * c, q.y, q.x * sn},
+                                  len > 0 ? n / len : glm::vec3(0, 1, 0),
+                                  {static_cast<float>(s) / static_cast<float>(segments),
+                                   static_cast<float>(p) / static_cast<float>(profile.size() - 1)}});
+        }
+    }
+    auto ring = static_cast<uint32_t>(segments + 1);
+    for (uint32_t p = 0; p + 1 < profile.size(); ++p)
+        for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+            uint32_t a = p * ring + s, b = a + 1, c = a + ring, d = c + 1;
+            for (uint32_t i : {a, c, b, b, c, d}) m.indices.push_back(i);
+        }
+    return m;
+}
+
+inline Mesh Sphere(int segments = 24, int rings = 16) {
+    std::vector<glm::vec4> profile;
+    for (int r = 0; r <= rings; ++r) {
+        float phi = -kPi / 2 + kPi * static_cast<float>(r) / static_cast<float>(rings);
+        profile.push_back({0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi)});
+    }
+    return Lathe(profile, segments);
+}
+
+inline Mesh Cylinder(int segments = 24) {
+    return Lathe({{0, -0.5f, 0, -1}, {0.5f, -0.5f, 0, -1}, {0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0},
+                  {0.5f, 0.5f, 0, 1}, {0, 0.5f, 0, 1}},
+                 segments);
+}
+
+inline Mesh Cone(int segments = 24) {
+    const float slope = 0.5f;  // normal of the side: (height, radius) normalised
+    return Lathe({{0, -0.5f, 0, -1}, {0.5f, -0.5f, 0, -1}, {0.5f, -0.5f, 1, slope},
+                  {0.0f, 0.5f, 1, slope}},
+                 segments);
+}
+
+// Hemispherical caps (squashed to half height) on a short cylinder.
+inline Mesh Capsule(int segments = 24, int capRings = 8) {
+    std::vector<glm::vec4> profile;
+    for (int r = 0; r <= capRings; ++r) {
+        float phi = -kPi / 2 + kPi / 2 * static_cast<float>(r) / static_cast<float>(capRings);
+        profile.push_back({0.5f * std::cos(phi), -0.25f + 0.25f * std::sin(phi), std::cos(phi),
+                           2.0f * std::sin(phi)});
+    }
+    for (int r = 0; r <= capRings; ++r) {
+        float phi = kPi / 2 * static_cast<float>(r) / static_cast<float>(capRings);
+        profile.push_back({0.5f * std::cos(phi), 0.25f + 0.25f * std::sin(phi), std::cos(phi),
+                           2.0f * std::sin(phi)});
+    }
+    return Lathe(profile, segments);
+}
+
+// A ring lying in the x-z plane: outer radius 0.5, tube radius 0.15.
+inline Mesh Torus(int segments = 32, int sides = 12) {
+    std::vector<glm::vec4> profile;
+    for (int s = 0; s <= sides; ++s) {
+        float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(sides);
+        profile.push_back({0.35f + 0.15f * std::cos(a), 0.15f * std::sin(a), std::cos(a), std::sin(a)});
+    }
+    return Lathe(profile, segments);
+}
+
+}  // namespace desktop::mesh

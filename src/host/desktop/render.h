@@ -1,0 +1,60 @@
+#pragma once
+// Draws the loaded scenes: the 3D picture of renderables, world texts and
+// particle bursts, then every canvas overlay on top. It also remembers where
+// the last frame drew each widget, for tap hit-testing.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/desktop/layout.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/ui.h"
+
+namespace desktop {
+
+// A widget the last frame drew, in reference pixels, in draw order.
+struct HitTarget {
+    engine::GameObject* object = nullptr;
+    Rect rect;
+};
+
+// A panel the host draws over everything (the sandbox test adverts).
+struct OverlayPanel {
+    Rect rect;  // reference pixels
+    glm::vec4 color{1.0f};
+    float cornerRadius = 0.0f;
+    std::string text;
+    float fontSize = 28.0f;
+    glm::vec4 textColor{1.0f};
+    bool bold = false;
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Compiles shaders, builds meshes, opens the fonts. Returns "" or the error.
+    std::string Init(const std::filesystem::path& assets);
+    void Draw(engine::Engine& engine, int windowW, int windowH,
+              const std::vector<OverlayPanel>& panels);
+    const std::vector<HitTarget>& HitTargets() const { return hits_; }
+    glm::vec2 Reference() const { return reference_; }
+    Rect GameArea() const { return area_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<HitTarget> hits_;
+    glm::vec2 reference_{720.0f, 1280.0f};
+    Rect area_;
+};
+
+}  // namespace desktop
