@@ -32,7 +32,8 @@ bool Audio::Open() {
         return false;
     }
     if (Mix_OpenAudio(synth::kRate, AUDIO_S16SYS, 2, 1024) != 0) {
-        engine::Log::Info(std::string("audio: cannot open the mixer, muted (") + Mix_GetError() + ")");
+        engine::Log::Info(std::string("audio: cannot open the mixer, muted (") + Mix_GetError() +
+                          ")");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -42,24 +43,28 @@ bool Audio::Open() {
     Mix_GroupChannel(kMusicChannel, kMusicGroup);
     Mix_GroupChannels(1, kChannels - 1, kEffectsGroup);
     const std::pair<const char*, synth::Samples> sounds[] = {
-        {"plop", synth::Plop()},         {"cash", synth::Cash()},
-        {"click", synth::Click()},       {"merge", synth::MergeChime()},
-        {"music", synth::MusicPad()},
+        {"plop", synth::Plop()},        {"cash", synth::Cash()},      {"click", synth::Click()},
+        {"merge", synth::MergeChime()}, {"music", synth::MusicPad()},
     };
     for (const auto& [name, samples] : sounds) {
         std::vector<uint8_t> wav = synth::Wav(samples);
         SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
         Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-        if (chunk) chunks_[name] = chunk;
-        else engine::Log::Error(std::string("audio: cannot load the sound '") + name + "': " + Mix_GetError());
+        if (chunk)
+            chunks_[name] = chunk;
+        else
+            engine::Log::Error(std::string("audio: cannot load the sound '") + name +
+                               "': " + Mix_GetError());
     }
     return true;
 }
 
 void Audio::PauseAll(bool paused) {
     if (!open_) return;
-    if (paused) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 void Audio::PlayEffect(const std::string& sound, float volume, uint64_t nowTicks) {
@@ -71,7 +76,8 @@ void Audio::PlayEffect(const std::string& sound, float volume, uint64_t nowTicks
     last = nowTicks;
     int channel = Mix_PlayChannel(-1, it->second, 0);
     if (channel < 0) channel = Mix_PlayChannel(Mix_GroupOldest(kEffectsGroup), it->second, 0);
-    if (channel >= 0) Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    if (channel >= 0)
+        Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 void Audio::Update(engine::Engine& engine) {
@@ -82,7 +88,8 @@ void Audio::Update(engine::Engine& engine) {
         std::string sound = synth::SoundFor(p.clip);
         if (sound == "music") continue;  // the looping sources below keep it going
         if (sound.empty()) {
-            if (!warned_[p.clip]) engine::Log::Info("audio: no sound for the clip '" + p.clip + "', using a click");
+            if (!warned_[p.clip])
+                engine::Log::Info("audio: no sound for the clip '" + p.clip + "', using a click");
             warned_[p.clip] = true;
             sound = "click";
         }
@@ -92,14 +99,17 @@ void Audio::Update(engine::Engine& engine) {
     float musicVolume = -1.0f;
     for (engine::Component* c : engine.AllComponents()) {
         auto* src = dynamic_cast<engine::AudioSource*>(c);
-        if (!src || !src->IsAlive() || !src->IsActiveAndEnabled() || !src->loop || src->mute || !src->clip)
+        if (!src || !src->IsAlive() || !src->IsActiveAndEnabled() || !src->loop || src->mute ||
+            !src->clip)
             continue;
         if (src->isPlaying()) musicVolume = std::max(musicVolume, src->volume);
     }
     if (musicVolume >= 0.0f) {
-        if (!musicOn_ && chunks_.count("music")) Mix_FadeInChannel(kMusicChannel, chunks_["music"], -1, 800);
+        if (!musicOn_ && chunks_.count("music"))
+            Mix_FadeInChannel(kMusicChannel, chunks_["music"], -1, 800);
         musicOn_ = true;
-        Mix_Volume(kMusicChannel, static_cast<int>(std::clamp(musicVolume, 0.0f, 1.0f) * 0.6f * MIX_MAX_VOLUME));
+        Mix_Volume(kMusicChannel,
+                   static_cast<int>(std::clamp(musicVolume, 0.0f, 1.0f) * 0.6f * MIX_MAX_VOLUME));
     } else if (musicOn_) {
         Mix_FadeOutChannel(kMusicChannel, 400);
         musicOn_ = false;

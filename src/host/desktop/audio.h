@@ -11,7 +11,7 @@
 namespace desktop {
 
 class Audio {
-public:
+  public:
     Audio() = default;
     ~Audio();
     Audio(const Audio&) = delete;
@@ -24,7 +24,7 @@ public:
     void Update(engine::Engine& engine);
     void PauseAll(bool paused);
 
-private:
+  private:
     void PlayEffect(const std::string& sound, float volume, uint64_t nowTicks);
 
     bool open_ = false;

@@ -37,7 +37,8 @@ void NoWindow(const std::string& why) {
 fs::path FindAssets() {
     if (const char* env = std::getenv("CONFECTORY_ASSETS"); env && *env) return env;
 #ifdef CONFECTORY_SOURCE_DIR
-    if (fs::path src = fs::path(CONFECTORY_SOURCE_DIR) / "assets"; fs::is_directory(src)) return src;
+    if (fs::path src = fs::path(CONFECTORY_SOURCE_DIR) / "assets"; fs::is_directory(src))
+        return src;
 #endif
     if (char* base = SDL_GetBasePath()) {
         fs::path p = fs::path(base) / "assets";
@@ -57,12 +58,12 @@ struct Pointer {
 };
 
 class Host {
-public:
+  public:
     Host(const Options& o, SDL_Window* w) : options_(o), window_(w) {}
 
     int Loop();
 
-private:
+  private:
     void HandleEvent(const SDL_Event& e);
     glm::vec2 ToReference(float windowX, float windowY) const;
     engine::Button* ButtonAt(glm::vec2 ref) const;
@@ -73,12 +74,12 @@ private:
     void AfterStep();
     bool Screenshot(const fs::path& path);
 
-public:
+  public:
     engine::Engine engine;
     Renderer renderer;
     Audio audio;
 
-private:
+  private:
     const Options& options_;
     SDL_Window* window_;
     bool minimised_ = false;
@@ -147,8 +148,12 @@ void Host::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED: engine.SetFocus(true); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: engine.SetFocus(false); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    engine.SetFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    engine.SetFocus(false);
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimised_ = true;
                     engine.SetPaused(true);
@@ -162,8 +167,11 @@ void Host::HandleEvent(const SDL_Event& e) {
                         audio.PauseAll(false);
                     }
                     break;
-                case SDL_WINDOWEVENT_CLOSE: running_ = false; break;
-                default: break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    running_ = false;
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -182,7 +190,8 @@ void Host::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            glm::vec2 ref = ToReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            glm::vec2 ref =
+                ToReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             if (e.motion.state & SDL_BUTTON_LMASK) {
                 dragAxes_ += ref - mouseRef_;
                 PointerMove(0, ref);
@@ -198,7 +207,8 @@ void Host::HandleEvent(const SDL_Event& e) {
         case SDL_FINGERUP: {
             int w = 0, h = 0;
             SDL_GetWindowSize(window_, &w, &h);
-            glm::vec2 ref = ToReference(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+            glm::vec2 ref = ToReference(e.tfinger.x * static_cast<float>(w),
+                                        e.tfinger.y * static_cast<float>(h));
             if (e.type == SDL_FINGERDOWN) {
                 // Finger ids count up from the first free one, as a phone numbers them.
                 int id = 0;
@@ -298,8 +308,9 @@ int Host::Loop() {
         char* end = nullptr;
         benchFrames = std::strtol(b, &end, 10);
         if (*end != '\0' || benchFrames <= 0) {
-            std::cerr << "confectory: CONFECTORY_BENCH_FRAMES: expected a positive whole number, got '"
-                      << b << "'\n";
+            std::cerr
+                << "confectory: CONFECTORY_BENCH_FRAMES: expected a positive whole number, got '"
+                << b << "'\n";
             return 2;
         }
     }
@@ -348,9 +359,10 @@ int Host::Loop() {
         }
         SDL_GL_SwapWindow(window_);
         if (benchFrames > 0 && frames > benchFrames) {
-            std::printf("frames %ld, mean frame work %.3f ms, mean frame interval %.3f ms (vsync %s)\n",
-                        benchFrames, workTotal / static_cast<double>(benchFrames) * 1e3,
-                        frameTotal / static_cast<double>(benchFrames) * 1e3, vsync ? "on" : "off");
+            std::printf(
+                "frames %ld, mean frame work %.3f ms, mean frame interval %.3f ms (vsync %s)\n",
+                benchFrames, workTotal / static_cast<double>(benchFrames) * 1e3,
+                frameTotal / static_cast<double>(benchFrames) * 1e3, vsync ? "on" : "off");
             break;
         }
         // No vsync (a virtual display): do not spin faster than 60 frames a second.
@@ -384,15 +396,16 @@ int Run(const Options& options) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
-    SDL_Window* window = SDL_CreateWindow("Confectory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    SDL_Window* window =
+        SDL_CreateWindow("Confectory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!window) {
         // Retry without multisampling before giving up.
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
         window = SDL_CreateWindow("Confectory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+                                  options.width, options.height,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     }
     if (!window) {
         NoWindow(SDL_GetError());

@@ -10,7 +10,9 @@ namespace desktop {
 
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
-    bool Contains(glm::vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    bool Contains(glm::vec2 p) const {
+        return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+    }
     bool operator==(const Rect&) const = default;
 };
 
@@ -29,8 +31,8 @@ inline Rect FitGameArea(int windowW, int windowH, float aspectW = 9.0f, float as
 }
 
 // A child's rectangle in its parent's, as a rect transform lays it out.
-inline Rect LayoutRect(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
-                       glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
+inline Rect LayoutRect(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                       glm::vec2 pivot, glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
     glm::vec2 pmin{parent.x, parent.y}, psize{parent.w, parent.h};
     glm::vec2 amin = pmin + anchorMin * psize;
     glm::vec2 amax = pmin + anchorMax * psize;
@@ -42,9 +44,11 @@ inline Rect LayoutRect(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchor
 
 // Window pixels (origin top left, as the window system reports them) to game
 // reference pixels (origin bottom left) through the letterboxed area.
-inline glm::vec2 WindowToReference(glm::vec2 window, int windowH, const Rect& area, glm::vec2 reference) {
+inline glm::vec2 WindowToReference(glm::vec2 window, int windowH, const Rect& area,
+                                   glm::vec2 reference) {
     float fromBottom = static_cast<float>(windowH) - window.y;
-    return {(window.x - area.x) * reference.x / area.w, (fromBottom - area.y) * reference.y / area.h};
+    return {(window.x - area.x) * reference.x / area.w,
+            (fromBottom - area.y) * reference.y / area.h};
 }
 
 // The part of a rectangle an image with a linear fill shows.

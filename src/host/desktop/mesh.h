@@ -60,10 +60,11 @@ inline Mesh Lathe(const std::vector<glm::vec4>& profile, int segments) {
             glm::vec4 q = profile[p];
             glm::vec3 n = glm::vec3(q.z * c, q.w, q.z * sn);
             float len = glm::length(n);
-            m.vertices.push_back({{q.x * c, q.y, q.x * sn},
-                                  len > 0 ? n / len : glm::vec3(0, 1, 0),
-                                  {static_cast<float>(s) / static_cast<float>(segments),
-                                   static_cast<float>(p) / static_cast<float>(profile.size() - 1)}});
+            m.vertices.push_back(
+                {{q.x * c, q.y, q.x * sn},
+                 len > 0 ? n / len : glm::vec3(0, 1, 0),
+                 {static_cast<float>(s) / static_cast<float>(segments),
+                  static_cast<float>(p) / static_cast<float>(profile.size() - 1)}});
         }
     }
     auto ring = static_cast<uint32_t>(segments + 1);
@@ -79,22 +80,27 @@ inline Mesh Sphere(int segments = 24, int rings = 16) {
     std::vector<glm::vec4> profile;
     for (int r = 0; r <= rings; ++r) {
         float phi = -kPi / 2 + kPi * static_cast<float>(r) / static_cast<float>(rings);
-        profile.push_back({0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi)});
+        profile.push_back(
+            {0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi)});
     }
     return Lathe(profile, segments);
 }
 
 inline Mesh Cylinder(int segments = 24) {
-    return Lathe({{0, -0.5f, 0, -1}, {0.5f, -0.5f, 0, -1}, {0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0},
-                  {0.5f, 0.5f, 0, 1}, {0, 0.5f, 0, 1}},
+    return Lathe({{0, -0.5f, 0, -1},
+                  {0.5f, -0.5f, 0, -1},
+                  {0.5f, -0.5f, 1, 0},
+                  {0.5f, 0.5f, 1, 0},
+                  {0.5f, 0.5f, 0, 1},
+                  {0, 0.5f, 0, 1}},
                  segments);
 }
 
 inline Mesh Cone(int segments = 24) {
     const float slope = 0.5f;  // normal of the side: (height, radius) normalised
-    return Lathe({{0, -0.5f, 0, -1}, {0.5f, -0.5f, 0, -1}, {0.5f, -0.5f, 1, slope},
-                  {0.0f, 0.5f, 1, slope}},
-                 segments);
+    return Lathe(
+        {{0, -0.5f, 0, -1}, {0.5f, -0.5f, 0, -1}, {0.5f, -0.5f, 1, slope}, {0.0f, 0.5f, 1, slope}},
+        segments);
 }
 
 // Hemispherical caps (squashed to half height) on a short cylinder.
@@ -118,7 +124,8 @@ inline Mesh Torus(int segments = 32, int sides = 12) {
     std::vector<glm::vec4> profile;
     for (int s = 0; s <= sides; ++s) {
         float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(sides);
-        profile.push_back({0.35f + 0.15f * std::cos(a), 0.15f * std::sin(a), std::cos(a), std::sin(a)});
+        profile.push_back(
+            {0.35f + 0.15f * std::cos(a), 0.15f * std::sin(a), std::cos(a), std::sin(a)});
     }
     return Lathe(profile, segments);
 }

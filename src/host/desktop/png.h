@@ -60,7 +60,8 @@ inline void PutU32(std::vector<uint8_t>& v, uint32_t x) {
     for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
 }
 
-inline void Chunk(std::vector<uint8_t>& file, const char type[4], const std::vector<uint8_t>& body) {
+inline void Chunk(std::vector<uint8_t>& file, const char type[4],
+                  const std::vector<uint8_t>& body) {
     PutU32(file, static_cast<uint32_t>(body.size()));
     size_t start = file.size();
     file.insert(file.end(), type, type + 4);
@@ -82,8 +83,8 @@ inline std::vector<uint8_t> Encode(const uint8_t* pixels, int width, int height,
     std::vector<uint8_t> ihdr;
     PutU32(ihdr, static_cast<uint32_t>(width));
     PutU32(ihdr, static_cast<uint32_t>(height));
-    ihdr.push_back(8);                          // bit depth
-    ihdr.push_back(channels == 4 ? 6 : 2);      // colour type: RGBA or RGB
+    ihdr.push_back(8);                      // bit depth
+    ihdr.push_back(channels == 4 ? 6 : 2);  // colour type: RGBA or RGB
     ihdr.push_back(0);
     ihdr.push_back(0);
     ihdr.push_back(0);

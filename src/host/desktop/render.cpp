@@ -152,7 +152,9 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
-const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+const void* Offset(size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
@@ -169,11 +171,13 @@ GpuMesh Upload(const mesh::Mesh& m) {
                  m.vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &g.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
-                 m.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                 GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(mesh::Vertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(mesh::Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          Offset(offsetof(mesh::Vertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(mesh::Vertex, normal)));
     glEnableVertexAttribArray(2);
@@ -190,9 +194,9 @@ struct TextTexture {
 };
 
 // Confetti colours for bursts whose colour is left white.
-constexpr std::array<glm::vec3, 6> kConfetti = {glm::vec3{0.98f, 0.36f, 0.45f}, {1.0f, 0.8f, 0.2f},
-                                                {0.35f, 0.8f, 0.45f}, {0.3f, 0.6f, 1.0f},
-                                                {0.75f, 0.45f, 0.95f}, {1.0f, 0.55f, 0.2f}};
+constexpr std::array<glm::vec3, 6> kConfetti = {
+    glm::vec3{0.98f, 0.36f, 0.45f}, {1.0f, 0.8f, 0.2f}, {0.35f, 0.8f, 0.45f}, {0.3f, 0.6f, 1.0f},
+    {0.75f, 0.45f, 0.95f},          {1.0f, 0.55f, 0.2f}};
 
 float Hash01(uint32_t x) {
     x ^= x >> 16;
@@ -268,7 +272,8 @@ struct Renderer::Impl {
         glGenTextures(1, &t.texture);
         glBindTexture(GL_TEXTURE_2D, t.texture);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba->pixels);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -328,7 +333,9 @@ struct Renderer::Impl {
         if (r.w <= 0 || r.h <= 0) return;
         d.rectSize = {r.w, r.h};
         Quad(screen,
-             {glm::vec3{r.x, r.y, 0}, {r.x + r.w, r.y, 0}, {r.x + r.w, r.y + r.h, 0},
+             {glm::vec3{r.x, r.y, 0},
+              {r.x + r.w, r.y, 0},
+              {r.x + r.w, r.y + r.h, 0},
               {r.x, r.y + r.h, 0}},
              d, uv);
     }
@@ -532,11 +539,14 @@ struct Renderer::Impl {
                 float az = Hash01(k) * 6.2831853f;
                 float up = 0.4f + 0.6f * Hash01(k + 1);
                 float speed = ps->startSpeed * (0.5f + 0.5f * Hash01(k + 2));
-                glm::vec3 v = glm::vec3(std::cos(az) * (1.0f - up * 0.5f), up, std::sin(az) * (1.0f - up * 0.5f)) * speed;
+                glm::vec3 v = glm::vec3(std::cos(az) * (1.0f - up * 0.5f), up,
+                                        std::sin(az) * (1.0f - up * 0.5f)) *
+                              speed;
                 glm::vec3 p = origin + v * t + glm::vec3(0.0f, -2.5f, 0.0f) * t * t;
                 FlatDraw d;
                 bool white = ps->color.r > 0.99f && ps->color.g > 0.99f && ps->color.b > 0.99f;
-                glm::vec3 c = white ? kConfetti[static_cast<size_t>(i) % kConfetti.size()] : glm::vec3(ps->color);
+                glm::vec3 c = white ? kConfetti[static_cast<size_t>(i) % kConfetti.size()]
+                                    : glm::vec3(ps->color);
                 d.color = glm::vec4(c, ps->color.a * fade);
                 float sz = ps->startSize * (0.7f + 0.6f * Hash01(k + 3));
                 Billboard(p, sz, sz * 0.6f, d, t * (3.0f + 6.0f * Hash01(k + 4)));
@@ -582,7 +592,8 @@ struct Renderer::Impl {
                 color = {color.r * 0.55f, color.g * 0.55f, color.b * 0.55f, color.a * 0.8f};
             FlatDraw d;
             d.color = color;
-            d.radius = std::min(image->cornerRadius * sy, std::min(rect.w * sx, rect.h * sy) * 0.5f);
+            d.radius =
+                std::min(image->cornerRadius * sy, std::min(rect.w * sx, rect.h * sy) * 0.5f);
             Rect shown = rect;
             switch (image->fillMethod) {
                 case engine::FillMethod::Horizontal:

@@ -35,7 +35,7 @@ struct OverlayPanel {
 };
 
 class Renderer {
-public:
+  public:
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -49,7 +49,7 @@ public:
     glm::vec2 Reference() const { return reference_; }
     Rect GameArea() const { return area_; }
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<HitTarget> hits_;

@@ -95,7 +95,8 @@ inline Samples Click() {
 inline Samples MergeChime() {
     Samples s = Silence(0.9);
     const double notes[] = {783.99, 987.77, 1174.66, 1567.98};
-    for (int i = 0; i < 4; ++i) AddTone(s, 0.07 * i, notes[i], 0.9 - 0.07 * i, 0.6f, 5.0, 0.003, 0.0, 4);
+    for (int i = 0; i < 4; ++i)
+        AddTone(s, 0.07 * i, notes[i], 0.9 - 0.07 * i, 0.6f, 5.0, 0.003, 0.0, 4);
     Finish(s, 0.7f);
     return s;
 }
@@ -108,12 +109,13 @@ inline Samples MusicPad(double seconds = 8.0) {
     for (size_t ci = 0; ci < 5; ++ci) {
         for (double detune : {-0.6, 0.6}) {
             double f = std::round((chord[ci] + detune) * seconds) / seconds;
-            double swell = std::round((0.25 + 0.0625 * static_cast<double>(ci)) * seconds) / seconds;
+            double swell =
+                std::round((0.25 + 0.0625 * static_cast<double>(ci)) * seconds) / seconds;
             for (size_t i = 0; i < s.size(); ++i) {
                 double t = static_cast<double>(i) / kRate;
                 double env = 0.6 + 0.4 * std::sin(2 * kPi * swell * t + static_cast<double>(ci));
-                s[i] += static_cast<float>(env * (std::sin(2 * kPi * f * t) +
-                                                  0.2 * std::sin(4 * kPi * f * t)));
+                s[i] += static_cast<float>(
+                    env * (std::sin(2 * kPi * f * t) + 0.2 * std::sin(4 * kPi * f * t)));
             }
         }
     }
