@@ -1,0 +1,28 @@
+#pragma once
+// Object templates of the factory floor: machines, products and packing boxes.
+// Units are metres; products leave a machine 0.3 m above the belt's top (y = 0).
+#include <glm/glm.hpp>
+
+#include "platform/engine/engine.h"
+
+namespace content {
+
+constexpr int kBoxDesigns = 12;  // 6 sweet, then 6 luxury
+
+// The product of a machine type: a 0.12 m sweet of 1 kg tagged "Product".
+engine::ObjectTemplate ProductTemplate(int type);
+// A machine of a type, making `product`.
+engine::ObjectTemplate MachineTemplate(int type, engine::ObjectTemplate product);
+// A packing box of a design; its origin is the floor of the tray.
+engine::ObjectTemplate BoxTemplate(int design);
+// The catching part of a box (trigger, sale animation, product holder) on
+// `catcher`; `walls` adds the tray's solid walls.
+void BuildBoxCatcher(engine::GameObject& catcher, bool walls, glm::vec4 color, glm::vec4 trim);
+
+// Product body values shared with the benchmarks.
+constexpr float kProductSize = 0.12f;
+constexpr float kProductMass = 1.0f;
+constexpr float kProductDrag = 2.0f;
+constexpr float kProductFriction = 0.5f;
+
+}  // namespace content
