@@ -14,6 +14,7 @@ using engine::GameObject;
 using engine::Log;
 
 GameController* GameController::Instance = nullptr;
+bool GameController::economyOnly = false;
 
 namespace {
 void DoHypticsInt(GameController& gc, int kind) {

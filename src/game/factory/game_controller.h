@@ -20,6 +20,9 @@ class GameController : public engine::Component {
 public:
     // The controller of the level scene now running.
     static GameController* Instance;
+    // Economy-only play (the balance simulator): products are made and valued
+    // as usual, but no product object is created, so nothing rides the line.
+    static bool economyOnly;
 
     engine::Handle<UI_Controller> UI;
     std::vector<engine::ObjectTemplate> machinesPrefab;  // one per machine type, index = type

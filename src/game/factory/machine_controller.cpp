@@ -74,9 +74,11 @@ void MachineController::CreateProduct() {
         engine::Log::Error("Machine '" + gameObject()->name + "' has no outlet or product");
         return;
     }
-    GameObject* product = Engine::Current().Instantiate(productPrefab, outlet->Position(),
-                                                        glm::quat(1.0f, 0.0f, 0.0f, 0.0f), gc->gameObject());
-    product->AddComponent<engine::ConstantForce>()->force = gameObject()->Forward() * 8.0f;
+    if (!GameController::economyOnly) {
+        GameObject* product = Engine::Current().Instantiate(
+            productPrefab, outlet->Position(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), gc->gameObject());
+        product->AddComponent<engine::ConstantForce>()->force = gameObject()->Forward() * 8.0f;
+    }
     StartCoroutine(ShowProductPrice());
     GameConstants& state = GameConstants::Instance();
     if (!state.sellCalculateOnTrigger) state.sellCashAmount += static_cast<int32_t>(CheckProductPrice());

@@ -1,23 +1,155 @@
 #include "host/headless/simulate.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
+
+#include "game/state/game_constants.h"
+#include "host/headless/runner.h"
+#include "host/headless/sim_bot.h"
+#include "host/headless/sim_report.h"
+#include "platform/engine/files.h"
+#include "platform/engine/log.h"
+
+namespace fs = std::filesystem;
 
 namespace headless {
 
 void AddSimulateOptions(CLI::App& app, SimulateOptions& o) {
-    app.add_option("--strategy", o.strategy, "greedy, saver or idle")->check(CLI::IsMember({"greedy", "saver", "idle"}));
-    app.add_option("--hours", o.hours, "hours of game time to play")->check(CLI::PositiveNumber);
+    app.add_option("--strategy", o.strategy, "greedy, saver or idle")
+        ->check(CLI::IsMember({"greedy", "saver", "idle"}));
+    app.add_option("--hours", o.hours, "hours of game time to play")->check(CLI::Range(0.001, 24.0 * 365));
     app.add_flag("--ads", o.ads, "watch rewarded adverts where they help");
-    app.add_flag("--fast", o.fast, "economy only: skip product physics");
+    app.add_flag("--fast", o.fast, "economy only: products are valued but not simulated");
     app.add_option("--data-dir", o.dataDir, "data directory (default: a new empty temporary one)");
-    app.add_option("--out", o.outDir, "folder for the CSV and SVG");
+    app.add_option("--out", o.outDir, "folder for sim.csv and sim.svg (default: the current folder)");
     app.add_option("--seed", o.seed, "seed of the game's random numbers");
 }
 
-int RunSimulate(const SimulateOptions&) {
-    std::cerr << "confectory simulate: not available in this build yet\n";
-    return 1;
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "confectory-sim-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+class Progress {
+public:
+    explicit Progress(double total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+    void Update(double done) {
+        auto now = std::chrono::steady_clock::now();
+        double wall = std::chrono::duration<double>(now - start_).count();
+        if (wall < 2.0 || now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        shown_ = true;
+        double f = std::clamp(done / total_, 0.0, 1.0);
+        int bars = static_cast<int>(f * 40);
+        std::fprintf(stderr, "\r[%s%s] %5.1f%%  %.1f h of game time, %.0f s", std::string(bars, '#').c_str(),
+                     std::string(40 - bars, ' ').c_str(), f * 100.0, done / 3600.0, wall);
+    }
+    void Finish() {
+        if (shown_) std::fprintf(stderr, "\n");
+    }
+
+private:
+    double total_;
+    std::chrono::steady_clock::time_point start_, last_{};
+    bool shown_ = false;
+};
+
+}  // namespace
+
+SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std::ostream* csv) {
+    RunnerOptions ro;
+    ro.dataDir = dataDir;
+    ro.seed = options.seed;
+    Runner runner(ro);
+    if (options.fast) EnableEconomyOnly(runner);
+
+    Bot bot(runner, options);
+    const double end = options.hours * 3600.0;
+    Progress progress(end);
+    // Full mode steps the window's 1/60 s frames; the economy mode takes long
+    // frames, since nothing in it needs the physics' small steps.
+    const auto frame = options.fast ? std::chrono::nanoseconds(2'000'000'000) : std::chrono::nanoseconds(0);
+    if (options.fast) runner.engine().maxFrameRealNs = frame.count();
+    double nextSample = 0.0;
+    if (csv) *csv << "game_seconds,total_cash,sell_cash,cash_per_second,level,machines\n";
+    while (runner.engine().GameTime() < end) {
+        if (options.fast)
+            runner.Frame(frame);
+        else
+            runner.Frame();
+        bot.Tick();
+        double t = runner.engine().GameTime();
+        if (csv && t >= nextSample) {
+            auto& g = GameConstants::Instance();
+            *csv << static_cast<int64_t>(t) << ',' << g.totalCash << ',' << g.sellCashAmount << ','
+                 << g.Level().cashPerSecond << ',' << g.selectedLevel << ',' << g.GetMachineCount() << '\n';
+            nextSample = t + 30.0;
+        }
+        progress.Update(t);
+    }
+    progress.Finish();
+    SimResult r = bot.Result();
+    r.gameSeconds = runner.engine().GameTime();
+    r.liveObjects = runner.engine().LiveObjectCount();
+    return r;
+}
+
+int RunSimulate(const SimulateOptions& options) {
+    std::optional<TempDir> temp;
+    fs::path dir;
+    if (options.dataDir) {
+        dir = *options.dataDir;
+    } else {
+        temp.emplace();
+        dir = temp->path();
+    }
+    if (auto st = engine::PrepareDataDirectory(dir); !st.ok()) {
+        std::cerr << "confectory simulate: --data-dir: " << st.error() << '\n';
+        return 2;
+    }
+    fs::path out = options.outDir ? fs::path(*options.outDir) : fs::current_path();
+    if (auto st = engine::PrepareDataDirectory(out); !st.ok()) {
+        std::cerr << "confectory simulate: --out: " << st.error() << '\n';
+        return 2;
+    }
+    engine::Log::SetStderrEnabled(false);
+    std::ostringstream csv;
+    auto wallStart = std::chrono::steady_clock::now();
+    SimResult r = Simulate(options, dir, &csv);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    engine::Log::SetStderrEnabled(true);
+
+    if (auto st = engine::WriteAllText(out / "sim.csv", csv.str()); !st.ok()) {
+        std::cerr << "confectory simulate: " << st.error() << '\n';
+        return 1;
+    }
+    if (auto st = engine::WriteAllText(out / "sim.svg", RenderSvg(csv.str(), options)); !st.ok()) {
+        std::cerr << "confectory simulate: " << st.error() << '\n';
+        return 1;
+    }
+    std::cout << SummaryTable(r, options, wall);
+    std::cout << "wrote " << (out / "sim.csv").string() << " and " << (out / "sim.svg").string() << '\n';
+    return 0;
 }
 
 }  // namespace headless

@@ -1,6 +1,8 @@
 #pragma once
 // `confectory simulate`: a bot plays headless through the same game code.
 #include <cstdint>
+#include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -20,7 +22,20 @@ struct SimulateOptions {
     uint64_t seed = 1;
 };
 
+struct SimResult {
+    double levelReachedAt[4] = {0, -1, -1, -1};  // game seconds; -1: not reached
+    int added = 0, merged = 0, invested = 0, levelsBought = 0, sales = 0;
+    int rewardedWatched = 0, interstitialsClosed = 0;
+    double longestWaitForPurchase = 0;  // game seconds with something to buy but no purchase
+    double gameSeconds = 0;
+    int64_t finalCash = 0;
+    int finalLevel = 0;
+    size_t liveObjects = 0;
+};
+
 void AddSimulateOptions(CLI::App& app, SimulateOptions& options);
 int RunSimulate(const SimulateOptions& options);
+// Plays one run into `dataDir`; writes the CSV samples to `csv` when given.
+SimResult Simulate(const SimulateOptions& options, const std::filesystem::path& dataDir, std::ostream* csv);
 
 }  // namespace headless

@@ -1,0 +1,36 @@
+#pragma once
+// The simulator's player: reads the game-state record and presses the HUD's
+// buttons through the same operations the buttons are bound to.
+#include "host/headless/simulate.h"
+
+namespace headless {
+
+class Runner;
+
+// Products are valued as they are made, but no product object is simulated.
+void EnableEconomyOnly(Runner& runner);
+
+class Bot {
+public:
+    Bot(Runner& runner, const SimulateOptions& options);
+    // Called after every frame.
+    void Tick();
+    SimResult Result() const;
+
+private:
+    bool Do(const std::string& line);
+    void HandleAdvertOnScreen();
+    void Decide();
+    bool TryWatch(const std::string& handler);
+
+    Runner& runner_;
+    SimulateOptions options_;
+    SimResult result_;
+    double nextDecision_ = 0;
+    double nextIdleSale_ = 60;
+    double lastPurchase_ = 0;
+    double lastAdvert_ = -1e9;
+    bool rewardedRequested_ = false;
+};
+
+}  // namespace headless
