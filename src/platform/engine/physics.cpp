@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -403,7 +404,10 @@ void PhysicsWorld::Step(float gameDelta, float) {
 
     impl_->world.setGravity(ToBt(gravity));
     SyncFromScene();
+    auto t0 = std::chrono::steady_clock::now();
     impl_->world.stepSimulation(gameDelta > 0.0f ? gameDelta : kStep, 0);
+    bulletNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+    ++steps_;
     SyncToScene();
     DispatchContacts();
 }

@@ -99,6 +99,9 @@ public:
     size_t DynamicBodyCount() const;
     size_t ContactPairCount() const { return touching_.size(); }
     btDiscreteDynamicsWorld& Bullet();
+    // Wall time spent inside Bullet's own stepping, and the steps taken.
+    int64_t BulletNs() const { return bulletNs_; }
+    int64_t StepCount() const { return steps_; }
 
     // Internal: the components keep the world up to date.
     void AddCollider(Collider* c);
@@ -124,7 +127,8 @@ private:
     std::unordered_map<uint64_t, Entry*> byId_;
     uint64_t nextId_ = 1;
     std::unordered_set<uint64_t> touching_;  // pair keys (low id << 32 | high id)
-    bool orderDirty_ = false;
+    int64_t bulletNs_ = 0;
+    int64_t steps_ = 0;
 };
 
 }  // namespace engine
