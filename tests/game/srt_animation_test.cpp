@@ -235,7 +235,9 @@ TEST_F(SrtAnimationTest, DestroyGameObjectWaitsTimePlusDelayPlusOne) {
 
     // The editor binding destroys the component's own object.
     engine::Handle<GameObject> own(go);
-    a->Type().FindOperation("DestroyGameObject")->call(*a);
+    const engine::Operation* destroyOwn = a->Type().FindOperation("DestroyGameObject");
+    ASSERT_TRUE(destroyOwn && destroyOwn->call);
+    destroyOwn->call(*a);
     Frames(350);
     EXPECT_FALSE(own);
 }
@@ -260,6 +262,16 @@ TEST_F(SrtAnimationTest, RepeatedPausesExtendToSecondsAfterTheLastCall) {
     EXPECT_TRUE(tweens.FirstOf(go).IsPlaying());
     Frames(10);
     EXPECT_GT(go->Position().x, held);
+
+    // A bound call passes the seconds as its whole-number argument.
+    engine::ActionList pause;
+    pause.Bind(a, "StopIteweenForSecond", 2);
+    pause.Invoke();
+    EXPECT_FALSE(tweens.FirstOf(go).IsPlaying());
+    Frames(199);
+    EXPECT_FALSE(tweens.FirstOf(go).IsPlaying());
+    Frames(1);
+    EXPECT_TRUE(tweens.FirstOf(go).IsPlaying());
 }
 
 TEST_F(SrtAnimationTest, PauseWithNoAnimationDoesNothing) {

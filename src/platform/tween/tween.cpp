@@ -170,7 +170,8 @@ int TweenRef::CompletedLoops() const {
 }
 
 bool TweenRef::IsPlaying() const {
-    return IsActive() && lock()->playing;
+    auto t = lock();
+    return t && !t->dead && !t->TargetGone() && t->playing;
 }
 
 void TweenRef::SetPlaying(bool playing) {
