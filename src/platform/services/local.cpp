@@ -248,7 +248,7 @@ void LocalAdNetwork::Complete(const PendingLoad& load) {
         return;
     }
     AdCallbacks& cb = callbacks_[Index(load.format)];
-    if (!fill_) {
+    if (!fill_[Index(load.format)]) {
         if (cb.onLoadFailed) cb.onLoadFailed(load.unit, AdError{204, "No Fill"});
         return;
     }

@@ -100,8 +100,11 @@ class LocalAdNetwork final : public AdMediationService {
     void ShowAppOpenAd(const std::string& unit) override { Show(AdFormat::AppOpen, unit); }
 
     // --- driving it (game thread) ---------------------------------------------------
-    void SetFill(bool fill) { fill_ = fill; }
-    bool Fill() const { return fill_; }
+    void SetFill(bool fill) {
+        for (bool& f : fill_) f = fill;
+    }
+    // One format only (the others keep theirs).
+    void SetFill(AdFormat format, bool fill) { fill_[static_cast<int>(format)] = fill; }
     void FailNextDisplay() { failNextDisplay_ = true; }
     // Scripted: a frame has run. Sandbox: real time has passed.
     void AfterFrame();
@@ -146,7 +149,7 @@ class LocalAdNetwork final : public AdMediationService {
     std::function<void(const SdkConfiguration&)> onInitialized_;
     std::string sdkKey_;  // never recorded nor logged
     bool initialized_ = false;
-    bool fill_ = true;
+    bool fill_[5] = {true, true, true, true, true};
     bool failNextDisplay_ = false;
     std::vector<PendingLoad> pending_;
     std::vector<std::string> ready_[5];
