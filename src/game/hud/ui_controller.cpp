@@ -1,45 +1,567 @@
 #include "game/hud/ui_controller.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <string>
 
+#include "game/ads/ads_manager.h"
 #include "game/factory/game_controller.h"
+#include "game/hud/hud_analytics.h"
+#include "game/hud/score_show.h"
 #include "game/state/game_constants.h"
+#include "platform/engine/log.h"
+#include "platform/tween/tween.h"
+
+using engine::Engine;
+using engine::GameObject;
+using engine::Log;
 
 const engine::TypeInfo& UI_Controller::StaticType() {
+    using engine::Field;
+    using engine::Op;
+    using T = UI_Controller;
     static const engine::TypeInfo type{
         "UI_Controller",
-        {engine::Op("UpdateAddMachinePrice", &UI_Controller::UpdateAddMachinePrice),
-         engine::Op("UpdateButtons", &UI_Controller::UpdateButtons),
-         engine::Op("UpdateCashPerSecondText", &UI_Controller::UpdateCashPerSecondText),
-         engine::Op("UpdateSellCashAmount", &UI_Controller::UpdateSellCashAmount),
-         engine::Op("ScreenTap", &UI_Controller::ScreenTap)},
-        {engine::Field("tapToSpeedText", &UI_Controller::tapToSpeedText),
-         engine::Field("addMachinePriceText", &UI_Controller::addMachinePriceText),
-         engine::Field("cashPerSecondText", &UI_Controller::cashPerSecondText),
-         engine::Field("sellCashText", &UI_Controller::sellCashText)}};
+        {Op("UpdateTotalCashText", &T::UpdateTotalCashText),
+         Op("UpdateSellCashAmount", &T::UpdateSellCashAmount),
+         Op("UpdateAddMachinePrice", &T::UpdateAddMachinePrice),
+         Op("UpdateCashPerSecondText", &T::UpdateCashPerSecondText), Op("InitUI", &T::InitUI),
+         Op("UpdateButtons", &T::UpdateButtons), Op("Add_Machine", &T::Add_Machine),
+         Op("Merge_Machine", &T::Merge_Machine), Op("Investment_Increase", &T::Investment_Increase),
+         Op("SellProducts", &T::SellProducts), Op("NextLevel", &T::NextLevel),
+         Op("PreviousLevel", &T::PreviousLevel), Op("DoubleupSpeed", &T::DoubleupSpeed),
+         Op("DoubleupPrice", &T::DoubleupPrice), Op("AutoTap", &T::AutoTap),
+         Op("ZoomCamera", &T::ZoomCamera), Op("ScreenTap", &T::ScreenTap)},
+        {Field("nextLevelBtnLock", &T::nextLevelBtnLock),
+         Field("nextLevelBtnunlock", &T::nextLevelBtnunlock),
+         Field("addmachineBtn", &T::addmachineBtn),
+         Field("investmentBtn", &T::investmentBtn),
+         Field("sellBtn", &T::sellBtn),
+         Field("mergeBtn", &T::mergeBtn),
+         Field("tapToSpeedText", &T::tapToSpeedText),
+         Field("disabledAddMachineBtn", &T::disabledAddMachineBtn),
+         Field("disabledInvestmentBtn", &T::disabledInvestmentBtn),
+         Field("disabledMergeMachineBtn", &T::disabledMergeMachineBtn),
+         Field("gameplayAdsPopup", &T::gameplayAdsPopup),
+         Field("speedUpBtn", &T::speedUpBtn),
+         Field("speedUpFillBaar", &T::speedUpFillBaar),
+         Field("priceUpBtn", &T::priceUpBtn),
+         Field("priceUpFillBaar", &T::priceUpFillBaar),
+         Field("autoTapBtn", &T::autoTapBtn),
+         Field("autoTapFillBaar", &T::autoTapFillBaar),
+         Field("cashpersecondTxt", &T::cashpersecondTxt),
+         Field("totalcashTxt", &T::totalcashTxt),
+         Field("sellCashAmountText", &T::sellCashAmountText),
+         Field("mergePriceText", &T::mergePriceText),
+         Field("investmentPriceText", &T::investmentPriceText),
+         Field("addMAchinePriceText", &T::addMAchinePriceText),
+         Field("nextLevelPrice", &T::nextLevelPrice)}};
     return type;
 }
 
-void UI_Controller::Awake() { GameConstants::Instance().Level().cashPerSecond = 0.0f; }
+namespace {
 
-void UI_Controller::UpdateAddMachinePrice() {
-    if (auto* t = addMachinePriceText.get())
-        t->text = std::to_string(GameConstants::Instance().GetAddMachineCash());
+GameConstants& State() {
+    return GameConstants::Instance();
 }
 
-void UI_Controller::UpdateButtons() { ++buttonUpdates; }
+void SetShowing(const UI_Controller::ObjectRef& obj, bool showing) {
+    if (GameObject* o = obj.get()) o->SetActive(showing);
+}
 
-void UI_Controller::UpdateCashPerSecondText() {
-    ++cashPerSecondUpdates;
-    if (auto* t = cashPerSecondText.get())
-        t->text = std::to_string(static_cast<int64_t>(GameConstants::Instance().Level().cashPerSecond));
+bool Showing(const UI_Controller::ObjectRef& obj) {
+    GameObject* o = obj.get();
+    return o && o->ActiveInHierarchy();
+}
+
+void SetText(const UI_Controller::TextRef& widget, std::string text) {
+    if (auto* t = widget.get()) t->text = std::move(text);
+}
+
+// Child 1 of a boost button hides while its boost runs.
+void SetBoostChild(const UI_Controller::ObjectRef& button, bool showing) {
+    if (GameObject* b = button.get())
+        if (GameObject* c = b->GetChild(1)) c->SetActive(showing);
+}
+
+// Money is 32-bit and wraps as the record's arithmetic always has.
+int32_t Add32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+int MachineTypeCount() {
+    GameController* gc = GameController::Instance;
+    return gc ? static_cast<int>(gc->machinesPrefab.size()) : LevelsData::kMachineTypes;
+}
+
+void Haptic() {
+    if (GameController::Instance)
+        GameController::Instance->DoHyptics(services::HapticKind::Selection);
+}
+
+// Keeps the projection valid: a field of view must stay strictly between 0 and 180 degrees.
+float ClampFieldOfView(float fov) {
+    return std::clamp(fov, 1.0f, 179.0f);
+}
+
+std::string FloatText(float v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+std::string Fixed2(float v) {
+    char buf[64];
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 2);
+    return std::string(buf, res.ptr);
+}
+
+// The tutorial has no gate of its own in this game yet: nothing holds the popup back.
+bool TutorialDone() {
+    return true;
+}
+
+// A boost's timer bar: fill to 1, then every 0.25 s of game time lower it by
+// 0.01 until it is empty (101 steps in single precision).
+float BarFill(const UI_Controller::ImageRef& bar, float fallback) {
+    auto* image = bar.get();
+    return image ? image->FillAmount() : fallback;
+}
+
+float SetBarFill(const UI_Controller::ImageRef& bar, float value) {
+    float kept = std::clamp(value, 0.0f, 1.0f);
+    if (auto* image = bar.get()) image->SetFillAmount(kept);
+    return kept;
+}
+
+}  // namespace
+
+// --- life cycle -------------------------------------------------------------------------
+
+void UI_Controller::Awake() {
+    State().Level().cashPerSecond = 0.0f;
+}
+
+void UI_Controller::Start() {
+    if (AdsManager::Instance) AdsManager::Instance->ShowBannerAds();
+    if (engine::Camera* cam = engine::Camera::main())
+        camOrignalPos = cam->gameObject()->localPosition;
+    if (GameController* gc = GameController::Instance)
+        envOrignalPos = gc->gameObject()->localPosition;
+    InitUI();
+    StartCoroutine(AdsTimer());
+}
+
+void UI_Controller::Update() {
+    const engine::Input& in = Engine::Current().input;
+    if (in.touchCount() < 2) {
+        canzoom = false;
+        return;
+    }
+    float d = glm::distance(in.GetTouch(0).position, in.GetTouch(1).position);
+    if (!canzoom) {
+        tuchDistance = d;
+        canzoom = true;
+        return;
+    }
+    zoomInput = tuchDistance - d;
+    tuchDistance = d;
+    if (engine::Camera* cam = engine::Camera::main())
+        cam->fieldOfView = ClampFieldOfView(cam->fieldOfView + zoomInput * 0.01f * zoomSpeed);
+}
+
+void UI_Controller::LateUpdate() {
+    TextRef& label = sellCashAmountText;
+    if (!label) return;
+    GameObject* button = label->gameObject()->Parent();
+    if (!button) return;
+    tween::TweenRef pulse = tween::Tweens::Of(Engine::Current()).FirstOf(button);
+    if (!pulse.IsActive()) return;
+    const GameConstants& gc = State();
+    pulse.SetPlaying(gc.Level().cashPerSecond * 5.0f < static_cast<float>(gc.sellCashAmount));
+}
+
+// --- money texts ----------------------------------------------------------------------------
+
+std::string UI_Controller::ScoreShow(int p_coins) {
+    return hud::ScoreShow(p_coins);
+}
+
+void UI_Controller::UpdateTotalCashText() {
+    GameConstants& gc = State();
+    SetText(totalcashTxt, ScoreShow(gc.totalCash));
+
+    // One milestone towards the level price per refresh: 1/4, 1/3, 1/2, 1/1.
+    LevelsData& level = gc.Level();
+    int32_t k = 4 - level.userProgressCounter;
+    int32_t price = gc.GetNextLevelPrice();
+    if (k >= 1 && price / k < gc.totalCash) {
+        hud::analytics::CashMilestone("1/" + std::to_string(k) + " of LevelPrice");
+        level.userProgressCounter += 1;
+        return;
+    }
+    if (k < 1 && price < gc.totalCash) hud::analytics::CashMilestone("More then LevelPrice");
 }
 
 void UI_Controller::UpdateSellCashAmount() {
     ++sellCashUpdates;
-    if (auto* t = sellCashText.get()) t->text = std::to_string(GameConstants::Instance().sellCashAmount);
+    SetText(sellCashAmountText, "$" + ScoreShow(State().sellCashAmount));
+}
+
+void UI_Controller::UpdateAddMachinePrice() {
+    SetText(addMAchinePriceText, "$" + ScoreShow(State().GetAddMachineCash()));
+}
+
+void UI_Controller::UpdateMergePrice() {
+    SetText(mergePriceText, "$" + ScoreShow(State().GetMergeMachinePrice()));
+}
+
+void UI_Controller::UpdateInvestmentPrice() {
+    SetText(investmentPriceText, "$" + ScoreShow(State().GetInvestmentCash()));
+}
+
+void UI_Controller::UpdateCashPerSecondText() {
+    ++cashPerSecondUpdates;
+    float perItem = GameController::Instance ? GameController::Instance->noOfSec_PerItem : 4.0f;
+    SetText(cashpersecondTxt,
+            hud::IncomeText(engine::Time::timeScale(), State().Level().cashPerSecond, perItem));
+}
+
+bool UI_Controller::HasNextLevel() const {
+    const GameConstants& gc = State();
+    size_t next = static_cast<size_t>(gc.selectedLevel) + 1;
+    return gc.selectedLevel >= 0 && next < gc.levelData.size();
+}
+
+void UI_Controller::InitUI() {
+    GameConstants& gc = State();
+    SetText(cashpersecondTxt, "$ 0.0 / Sec");
+    SetText(nextLevelPrice, ScoreShow(gc.GetNextLevelPrice()));
+    UpdateTotalCashText();
+    UpdateMergePrice();
+    UpdateInvestmentPrice();
+    UpdateAddMachinePrice();
+    UpdateSellCashAmount();
+    UpdateButtons();
+    Invoke("UpdateCashPerSecondText", 1.0f);
+    // The last level has no level after it: neither next-level control is offered.
+    bool hasNext = HasNextLevel();
+    SetShowing(nextLevelBtnLock, hasNext && gc.selectedLevel >= gc.unlockedLevel);
+    SetShowing(nextLevelBtnunlock, hasNext && gc.selectedLevel < gc.unlockedLevel);
+}
+
+void UI_Controller::UpdateButtons() {
+    ++buttonUpdates;
+    GameConstants& gc = State();
+    int32_t slots = GameController::Instance ? GameController::Instance->totalMachines
+                                             : LevelsData::kMachineSlots;
+    SetShowing(mergeBtn, gc.CanMergeMachines(MachineTypeCount() - 1));
+    SetShowing(disabledMergeMachineBtn, !gc.HaveMergeAmount());
+    SetShowing(addmachineBtn, gc.GetMachineCount() < slots);
+    SetShowing(disabledAddMachineBtn, gc.totalCash < gc.GetAddMachineCash());
+    SetShowing(disabledInvestmentBtn, gc.totalCash < gc.GetInvestmentCash());
+    SetShowing(speedUpBtn, gc.doubleSpeedBtn);
+    SetShowing(priceUpBtn, gc.doublePriceBtn);
+    SetShowing(autoTapBtn, gc.autoTapBtn);
+}
+
+// --- purchases ---------------------------------------------------------------------------------
+
+void UI_Controller::Add_Machine() {
+    GameConstants& gc = State();
+    if (gc.GetMachineCount() > 6 && gc.selectedLevel == 0) gc.doubleSpeedBtn = true;
+    if (Showing(disabledAddMachineBtn)) {
+        if (!AdsManager::Instance) return;
+        engine::Handle<UI_Controller> self(this);
+        AdsManager::Instance->ShowRewardedAds([self] {
+            // A reward that arrives after the level scene has gone grants nothing.
+            if (!self) return;
+            Log::Info("Rewarded Video Completed ... !");
+            self->CheckAndAddMachine();
+            if (State().doubleSpeedBtn) State().autoTapBtn = true;
+            hud::analytics::Progression("MachineAdded", "RewardedAds", "MachineAdded:RewardBased");
+        });
+        return;
+    }
+    int32_t price = gc.GetAddMachineCash();
+    if (gc.totalCash < price) return;
+    gc.totalCash -= price;
+    CheckAndAddMachine();
+    hud::analytics::Progression("MachineAdded", "CashBased", "MachineAdded:CashBased");
+}
+
+void UI_Controller::Merge_Machine() {
+    GameConstants& gc = State();
+    if (Showing(disabledMergeMachineBtn)) {
+        if (!AdsManager::Instance) return;
+        engine::Handle<UI_Controller> self(this);
+        AdsManager::Instance->ShowRewardedAds([self] {
+            if (!self) return;
+            Log::Info("Rewarded Video Completed ... !");
+            self->CheckAndMergeMachine();
+            hud::analytics::Progression("MachineMerged", "RewardedAds",
+                                        "MachineMerged:RewardBased");
+        });
+        return;
+    }
+    int32_t price = gc.GetMergeMachinePrice();
+    if (gc.totalCash < price) return;
+    gc.totalCash -= price;
+    CheckAndMergeMachine();
+    hud::analytics::Progression("MachineMerged", "CashBased", "MachineMerged:CashBased");
+}
+
+void UI_Controller::Investment_Increase() {
+    GameConstants& gc = State();
+    if (Showing(disabledInvestmentBtn)) {
+        if (!AdsManager::Instance) return;
+        engine::Handle<UI_Controller> self(this);
+        AdsManager::Instance->ShowRewardedAds([self] {
+            if (!self) return;
+            Log::Info("Rewarded Video Completed ... !");
+            State().doublePriceBtn = true;
+            self->CheckAndInsvest();
+            hud::analytics::Progression("Investment", "RewardBased", "Investment:RewardBased");
+        });
+        return;
+    }
+    int32_t price = gc.GetInvestmentCash();
+    if (gc.totalCash < price) return;
+    gc.totalCash -= price;
+    CheckAndInsvest();
+    hud::analytics::Progression("Investment", "CashBased", "Investment:CashBased");
+}
+
+void UI_Controller::CheckAndAddMachine() {
+    if (GameController::Instance) GameController::Instance->AddMachine();
+    UpdateTotalCashText();
+    UpdateAddMachinePrice();
+    UpdateButtons();
+}
+
+void UI_Controller::CheckAndMergeMachine() {
+    GameController* gc = GameController::Instance;
+    if (!gc || !gc->canMergeMachines) return;
+    const auto& counters = State().Level().machineCounters;
+    // The highest type with three machines; the last type never merges.
+    for (int type = MachineTypeCount() - 2; type >= 0; --type) {
+        if (static_cast<size_t>(type) >= counters.size() ||
+            counters[static_cast<size_t>(type)] <= 2)
+            continue;
+        gc->MergeMachine(type);
+        UpdateMergePrice();
+        UpdateTotalCashText();
+        return;
+    }
+}
+
+void UI_Controller::CheckAndInsvest() {
+    Haptic();
+    LevelsData& level = State().Level();
+    int32_t p = level.investment_pointer;
+    // Rescale the rate from the old step to the new one, as each product's value is.
+    level.cashPerSecond = level.cashPerSecond / static_cast<float>(p);
+    level.investment_pointer = p + 1;
+    level.cashPerSecond = level.cashPerSecond * static_cast<float>(p + 1);
+    UpdateTotalCashText();
+    UpdateInvestmentPrice();
+    UpdateButtons();
+}
+
+void UI_Controller::SellProducts() {
+    GameConstants& gc = State();
+    if (gc.sellCashAmount <= 0) return;
+    int64_t c = static_cast<int64_t>(gc.Level().cashPerSecond);
+    int64_t count = c + 1 > 0 ? 2 * (gc.sellCashAmount / (c + 1)) : 100;
+    cashEmmitCount = static_cast<int32_t>(std::clamp<int64_t>(count, 5, 100));
+    if (auto* fx = confetti.get()) {
+        fx->burstCount = cashEmmitCount;
+        fx->Play();
+    }
+    if (animatedCash) Engine::Current().Instantiate(animatedCash, gameObject());
+    if (GameController::Instance) GameController::Instance->Sell();
+    gc.totalCash = Add32(gc.totalCash, gc.sellCashAmount);
+    gc.sellCashAmount = 0;
+    UpdateSellCashAmount();
+    UpdateTotalCashText();
+    UpdateButtons();
+}
+
+// --- levels ------------------------------------------------------------------------------------
+
+void UI_Controller::NextLevel() {
+    Haptic();
+    if (isSceneLoading) return;
+    // No level follows the last one; the control is not offered there.
+    if (!HasNextLevel()) return;
+    GameConstants& gc = State();
+    if (gc.selectedLevel < gc.unlockedLevel) {
+        gc.selectedLevel += 1;
+        Engine::Current().LoadScene(gc.selectedLevel + 1);
+        isSceneLoading = true;
+        return;
+    }
+    int32_t price = gc.GetNextLevelPrice();
+    if (price > gc.totalCash) {
+        Log::Info("Not enough Cash");
+        return;
+    }
+    gc.totalCash -= price;
+    gc.selectedLevel += 1;
+    gc.unlockedLevel += 1;
+    Engine::Current().LoadScene(gc.selectedLevel + 1);
+    isSceneLoading = true;
+    hud::analytics::LevelCompleted(gc.selectedLevel + 1);
+}
+
+void UI_Controller::PreviousLevel() {
+    Haptic();
+    GameConstants& gc = State();
+    if (gc.selectedLevel <= 0) return;
+    gc.selectedLevel -= 1;
+    Engine::Current().LoadScene(gc.selectedLevel + 1);
+    isSceneLoading = true;
+}
+
+// --- interstitial pacing
+// --------------------------------------------------------------------------
+
+engine::Routine UI_Controller::AdsTimer() {
+    for (;;) {
+        co_await engine::WaitSeconds{static_cast<float>(adsDelay)};
+        ShowInterStitialAds();
+    }
+}
+
+void UI_Controller::ShowInterStitialAds() {
+    if (!AdsManager::Instance) return;
+    AdsManager::Instance->ShowInterstitialAds();
+    if (GameConstants::canShowAds && GameConstants::canShowInterStitials && TutorialDone())
+        SetShowing(gameplayAdsPopup, true);
+}
+
+// --- boosts
+// ------------------------------------------------------------------------------------------
+
+void UI_Controller::DoubleupSpeed() {
+    if (isSpeedUp || !AdsManager::Instance) return;
+    engine::Handle<UI_Controller> self(this);
+    AdsManager::Instance->ShowRewardedAds([self] {
+        if (!self) return;
+        self->StartCoroutine(self->ResetSpeed());
+        hud::analytics::Progression("SpeedUp_2x", "RewardedAds", "SpeedUp_2x:RewardBased");
+    });
+}
+
+void UI_Controller::DoubleupPrice() {
+    if (!AdsManager::Instance) return;
+    engine::Handle<UI_Controller> self(this);
+    AdsManager::Instance->ShowRewardedAds([self] {
+        if (!self) return;
+        self->StartCoroutine(self->ResetPrice());
+        hud::analytics::Progression("PriceUp_2x", "RewardedAds", "PriceUp_2x:RewardBased");
+    });
+}
+
+void UI_Controller::AutoTap() {
+    if (isAutoTap || !AdsManager::Instance) return;
+    engine::Handle<UI_Controller> self(this);
+    AdsManager::Instance->ShowRewardedAds([self] {
+        if (!self) return;
+        SetShowing(self->tapToSpeedText, false);
+        self->StartCoroutine(self->ResetAutoTap());
+        hud::analytics::Progression("AutoTap", "RewardedAds", "AutoTap:RewardBased");
+    });
+}
+
+engine::Routine UI_Controller::ResetSpeed() {
+    SetBoostChild(speedUpBtn, false);
+    isSpeedUp = true;
+    engine::Time::SetTimeScale(engine::Time::timeScale() + 0.14f);
+    UpdateCashPerSecondText();
+    float fill = SetBarFill(speedUpFillBaar, 1.0f);
+    while (BarFill(speedUpFillBaar, fill) > 0.0f) {
+        co_await engine::WaitSeconds{0.25f};
+        fill = SetBarFill(speedUpFillBaar, BarFill(speedUpFillBaar, fill) - 0.01f);
+    }
+    isSpeedUp = false;
+    engine::Time::SetTimeScale(engine::Time::timeScale() - 0.14f);
+    SetBoostChild(speedUpBtn, true);
+    UpdateCashPerSecondText();
+}
+
+engine::Routine UI_Controller::ResetPrice() {
+    float fill = SetBarFill(priceUpFillBaar, 1.0f);
+    SetBoostChild(priceUpBtn, false);
+    State().Level().cashPerSecond *= 2.0f;
+    if (GameController::Instance) GameController::Instance->price_2xMultiplyer = 2;
+    while (BarFill(priceUpFillBaar, fill) > 0.0f) {
+        co_await engine::WaitSeconds{0.25f};
+        fill = SetBarFill(priceUpFillBaar, BarFill(priceUpFillBaar, fill) - 0.01f);
+    }
+    State().Level().cashPerSecond *= 0.5f;
+    if (GameController::Instance) GameController::Instance->price_2xMultiplyer = 1;
+    SetBoostChild(priceUpBtn, true);
+}
+
+engine::Routine UI_Controller::ResetAutoTap() {
+    isAutoTap = true;
+    engine::Time::SetTimeScale(engine::Time::timeScale() * 1.5f);
+    UpdateCashPerSecondText();
+    SetBoostChild(autoTapBtn, false);
+    float fill = SetBarFill(autoTapFillBaar, 1.0f);
+    while (BarFill(autoTapFillBaar, fill) > 0.0f) {
+        co_await engine::WaitSeconds{0.25f};
+        fill = SetBarFill(autoTapFillBaar, BarFill(autoTapFillBaar, fill) - 0.01f);
+    }
+    isAutoTap = false;
+    engine::Time::SetTimeScale(engine::Time::timeScale() / 1.5f);
+    SetBoostChild(autoTapBtn, true);
+    SetShowing(tapToSpeedText, true);
+    UpdateCashPerSecondText();
+}
+
+// --- camera and touch
+// ------------------------------------------------------------------------------
+
+void UI_Controller::Pan(GameObject* target, const glm::vec3& origin, float moveSpeed) {
+    if (canzoom || !target) return;
+    const engine::Input& in = Engine::Current().input;
+    glm::vec3 p = target->localPosition;
+    float v = in.GetAxis("Mouse Y");
+    float h = in.GetAxis("Mouse X");
+    float x = glm::clamp(p.x + v * moveSpeed, origin.x - cameraMoveOffset.z,
+                         origin.x + cameraMoveOffset.z);
+    float z = glm::clamp(p.z - h * moveSpeed, origin.z - cameraMoveOffset.x,
+                         origin.z + cameraMoveOffset.x);
+    target->localPosition = {x, p.y, z};
+}
+
+void UI_Controller::MoveCamera(float moveSpeed) {
+    engine::Camera* cam = engine::Camera::main();
+    Pan(cam ? cam->gameObject() : nullptr, camOrignalPos, moveSpeed);
+}
+
+void UI_Controller::MoveEnvironment(float moveSpeed) {
+    GameController* gc = GameController::Instance;
+    Pan(gc ? gc->gameObject() : nullptr, envOrignalPos, moveSpeed);
+}
+
+void UI_Controller::ZoomCamera() {
+    float s = Engine::Current().input.GetAxis("Mouse ScrollWheel");
+    glm::vec3 f = glm::vec3(0.0f, 0.0f, 1.0f) * s;
+    Log::Info(FloatText(s) + "   ->" + "(" + Fixed2(f.x) + ", " + Fixed2(f.y) + ", " + Fixed2(f.z) +
+              ")");
+    if (engine::Camera* cam = engine::Camera::main())
+        cam->fieldOfView = ClampFieldOfView(cam->fieldOfView + s * zoomSpeed);
 }
 
 void UI_Controller::ScreenTap() {
     if (GameController::Instance) GameController::Instance->ScreenTap();
+}
+
+void UI_Controller::ResetZoomInput() {
+    canzoom = false;
 }
