@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "content/hud.h"
 #include "content/level_data.h"
 #include "content/scenes.h"
 #include "content/templates_factory.h"
@@ -92,11 +93,7 @@ void BuildLevelScene(engine::Scene& scene, int level) {
     floor->localPosition = {0.0f, kFloorY - 0.05f, kLineEnd * 0.5f};
     Draw(*floor, Shape::Box, {8.0f, 0.1f, kLineEnd + 8.0f}, kFloorColors[static_cast<size_t>(level) % 4]);
 
-    GameObject* hud = scene.CreateObject("HUD");
-    auto* ui = hud->AddComponent<UI_Controller>();
-    GameObject* hint = hud->CreateChild("TapToSpeed");
-    ui->tapToSpeedText = hint;
-    hint->AddComponent<engine::Text>()->text = "Tap to speed up!";
+    UI_Controller* ui = BuildHud(scene);
 
     GameObject* factory = scene.CreateObject("Factory");
     GameObject* slots = factory->CreateChild("MachineSlots");
