@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/files.h"
+#include "platform/engine/log.h"
+#include "platform/services/ads_config.h"
+#include "platform/services/local.h"
+
+namespace fs = std::filesystem;
+using services::AdFormat;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() /
+               ("confectory-services-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(path / name) << text;
+    }
+};
+
+TEST(AdsSettingsTest, DataDirectoryOverridesTheAssetsAndBadFilesKeepTheValues) {
+    TempDir dir;
+    engine::LogCapture log;
+    auto base = services::LoadAdsSettings({});
+    EXPECT_FALSE(base.sdkKey.empty());
+    EXPECT_FALSE(base.rewardedAdUnitId.empty());
+
+    dir.Write("ads.json", R"({"rewardedAdUnitId": "my-rewarded"})");
+    auto s = services::LoadAdsSettings(dir.path);
+    EXPECT_EQ(s.rewardedAdUnitId, "my-rewarded");
+    EXPECT_EQ(s.sdkKey, base.sdkKey);
+
+    const char* bad[] = {"{not json", "[1, 2]", R"({"sdkKey": 5, "bannerAdUnitId": "x"})"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        log.Clear();
+        dir.Write("ads.json", text);
+        auto b = services::LoadAdsSettings(dir.path);
+        EXPECT_EQ(b.sdkKey, base.sdkKey);
+        EXPECT_EQ(b.bannerAdUnitId, base.bannerAdUnitId);
+        auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, engine::LogLevel::Error);
+        EXPECT_NE(lines[0].text.find((dir.path / "ads.json").string()), std::string::npos);
+        EXPECT_EQ(lines[0].text.find(base.sdkKey), std::string::npos);
+    }
+}
+
+struct DesktopServicesTest : ::testing::Test {
+    TempDir dir;
+    engine::Engine engine;
+    engine::LogCapture log;
+};
+
+TEST_F(DesktopServicesTest, RemoteConfigFileGivesValuesAndAMalformedOneTheDefaults) {
+    struct Case {
+        const char* file;  // nullptr: no file
+        bool expected;
+        bool errorLine;
+    } cases[] = {{nullptr, true, false},
+                 {R"({"sendAdmobeRevData": false})", false, false},
+                 {R"({"sendAdmobeRevData": "false"})", false, false},
+                 {"{oops", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        fs::remove(dir.path / services::kRemoteConfigFile);
+        if (c.file) dir.Write(services::kRemoteConfigFile, c.file);
+        log.Clear();
+        auto s = services::InstallDesktop(engine, dir.path);
+        auto& rc = services::Services::RemoteConfig();
+        (void)rc.SetDefaultsAsync({{"sendAdmobeRevData", "true"}}, nullptr);
+        bool faulted = false;
+        (void)rc.FetchAsync(std::chrono::seconds(0),
+                            [&](const services::PendingTask& t) { faulted = t.IsFaulted(); });
+        (void)rc.ActivateAsync(nullptr);
+        s->Tick(0.016);
+        EXPECT_EQ(rc.GetBoolean("sendAdmobeRevData"), c.expected);
+        EXPECT_EQ(faulted, c.errorLine);
+        bool named = false;
+        for (auto& l : log.Lines())
+            named |=
+                l.level == engine::LogLevel::Error &&
+                l.text.find((dir.path / services::kRemoteConfigFile).string()) != std::string::npos;
+        EXPECT_EQ(named, c.errorLine);
+    }
+}
+
+TEST_F(DesktopServicesTest, AnalyticsAreWrittenAsJsonLines) {
+    auto s = services::InstallDesktop(engine, dir.path);
+    services::Services::EventAnalytics().LogEvent("MaxAds", "OnClicked", "BannerAds");
+    services::Services::DesignAnalytics().NewDesignEvent("MachineAdded:CashBased", 2.0f);
+    auto events = engine::ReadAllText(dir.path / services::kEventAnalyticsFile);
+    auto design = engine::ReadAllText(dir.path / services::kDesignAnalyticsFile);
+    ASSERT_TRUE(events.ok());
+    ASSERT_TRUE(design.ok());
+    EXPECT_EQ(*events, R"({"service":"event","name":"MaxAds","params":{"OnClicked":"BannerAds"}})"
+                       "\n");
+    EXPECT_EQ(*design, R"({"service":"design","id":"MachineAdded:CashBased","value":2.0})"
+                       "\n");
+}
+
+TEST_F(DesktopServicesTest, SandboxAdvertCountsDownAndRewardsOnlyWhenWatchedToTheEnd) {
+    auto s = services::InstallDesktop(engine, dir.path);
+    auto& ads = s->Sandbox();
+    int rewards = 0, hidden = 0;
+    ads.Callbacks(AdFormat::Rewarded).onReceivedReward = [&](auto&, auto&, auto&) { ++rewards; };
+    ads.Callbacks(AdFormat::Rewarded).onHidden = [&](auto&, auto&) { ++hidden; };
+    ads.Callbacks(AdFormat::Interstitial).onHidden = [&](auto&, auto&) { ++hidden; };
+    ads.LoadRewardedAd("r");
+    ads.LoadInterstitial("i");
+    s->Tick(0.5);
+    EXPECT_FALSE(ads.IsRewardedAdReady("r"));  // loads take a moment
+    s->Tick(0.6);
+    ASSERT_TRUE(ads.IsRewardedAdReady("r"));
+
+    // Left early: no reward.
+    ads.ShowRewardedAd("r");
+    ASSERT_TRUE(ads.OnScreen());
+    EXPECT_TRUE(engine.Paused());
+    EXPECT_TRUE(ads.OnScreen()->closeAvailable);
+    s->Tick(3.0);
+    EXPECT_TRUE(s->CloseAdvert());
+    EXPECT_EQ(rewards, 0);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_FALSE(engine.Paused());
+
+    // Watched to the end: rewarded once.
+    ads.LoadRewardedAd("r");
+    s->Tick(1.1);
+    ads.ShowRewardedAd("r");
+    s->Tick(9.0);
+    EXPECT_NEAR(ads.OnScreen()->secondsLeft, 1.0, 1e-9);
+    s->Tick(2.0);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_TRUE(s->CloseAdvert());
+
+    // An interstitial can be closed only once it has run.
+    ads.ShowInterstitial("i");
+    ASSERT_TRUE(ads.OnScreen());
+    EXPECT_FALSE(s->CloseAdvert());
+    s->Tick(5.0);
+    EXPECT_TRUE(s->CloseAdvert());
+    EXPECT_EQ(hidden, 3);
+}
+
+TEST_F(DesktopServicesTest, FatalSignalWritesACrashNoteWhileCollectionIsOn) {
+    fs::path note = dir.path / services::kCrashNoteFile;
+    EXPECT_EXIT(
+        {
+            engine::Engine e;
+            auto s = services::InstallDesktop(e, dir.path);
+            services::Services::CrashReporter().SetCrashlyticsCollectionEnabled(true);
+            std::raise(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    auto text = engine::ReadAllText(note);
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(*text, "Confectory stopped on fatal signal " + std::to_string(SIGSEGV) + "\n");
+}
+
+}  // namespace
