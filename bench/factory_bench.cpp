@@ -55,4 +55,3 @@ void BM_FactoryHour(benchmark::State& state) {
 BENCHMARK(BM_FactoryHour)->Arg(3600)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
-

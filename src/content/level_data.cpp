@@ -38,7 +38,8 @@ LevelTable LoadLevelTable(const std::filesystem::path& file, int level) {
     const std::string where = file.string();
     auto text = engine::ReadAllText(file);
     if (!text) {
-        engine::Log::Error(where + ": cannot read the level table (" + text.error() + "); using built-in prices");
+        engine::Log::Error(where + ": cannot read the level table (" + text.error() +
+                           "); using built-in prices");
         return table;
     }
     nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
@@ -47,13 +48,16 @@ LevelTable LoadLevelTable(const std::filesystem::path& file, int level) {
         return table;
     }
     const std::string key = "levels[" + std::to_string(level) + "]";
-    if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array() ||
-        level < 0 || static_cast<size_t>(level) >= doc["levels"].size() || !doc["levels"][static_cast<size_t>(level)].is_object()) {
-        engine::Log::Error(where + ": " + key + " is missing or not an object; using built-in prices");
+    if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array() || level < 0 ||
+        static_cast<size_t>(level) >= doc["levels"].size() ||
+        !doc["levels"][static_cast<size_t>(level)].is_object()) {
+        engine::Log::Error(where + ": " + key +
+                           " is missing or not an object; using built-in prices");
         return table;
     }
     const nlohmann::json& entry = doc["levels"][static_cast<size_t>(level)];
-    if (entry.contains("name") && entry["name"].is_string()) table.name = entry["name"].get<std::string>();
+    if (entry.contains("name") && entry["name"].is_string())
+        table.name = entry["name"].get<std::string>();
     if (!entry.contains("productPrices")) {
         engine::Log::Error(where + ": " + key + ".productPrices is missing; using built-in prices");
         return table;
@@ -69,7 +73,8 @@ LevelTable LoadLevelTable(const std::filesystem::path& file, int level) {
         bool ok = p.is_number_integer() && p.get<int64_t>() > 0 &&
                   p.get<int64_t>() <= std::numeric_limits<int32_t>::max();
         if (!ok) {
-            engine::Log::Error(where + ": " + key + ".productPrices[" + std::to_string(i) + "] = " + p.dump() +
+            engine::Log::Error(where + ": " + key + ".productPrices[" + std::to_string(i) +
+                               "] = " + p.dump() +
                                " is not a positive 32-bit whole number; using the built-in " +
                                std::to_string(table.productPrices[i]));
             continue;

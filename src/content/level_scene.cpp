@@ -29,8 +29,10 @@ constexpr float kFloorY = -1.0f;
 constexpr float kLineEnd = kSegments * kSegmentLength;
 const glm::vec3 kBoxSpot{0.0f, -0.9f, kLineEnd + 0.85f};
 
-const std::array<glm::vec4, kLevelCount> kFloorColors{{
-    {0.82f, 0.78f, 0.72f, 1}, {0.74f, 0.80f, 0.86f, 1}, {0.86f, 0.76f, 0.80f, 1}, {0.70f, 0.66f, 0.80f, 1}}};
+const std::array<glm::vec4, kLevelCount> kFloorColors{{{0.82f, 0.78f, 0.72f, 1},
+                                                       {0.74f, 0.80f, 0.86f, 1},
+                                                       {0.86f, 0.76f, 0.80f, 1},
+                                                       {0.70f, 0.66f, 0.80f, 1}}};
 
 Renderable* Draw(GameObject& o, Shape shape, glm::vec3 size, glm::vec4 color) {
     auto* r = o.AddComponent<Renderable>();
@@ -50,7 +52,8 @@ GameObject* Child(GameObject& parent, const std::string& name, glm::vec3 pos) {
 // staggered so two machines never drop onto the same spot.
 glm::vec3 SlotPosition(int i) {
     float side = (i % 2 == 0) ? -1.0f : 1.0f;
-    return {side * 1.0f, kFloorY, 1.0f + static_cast<float>(i / 2) * 1.5f + static_cast<float>(i % 2) * 0.75f};
+    return {side * 1.0f, kFloorY,
+            1.0f + static_cast<float>(i / 2) * 1.5f + static_cast<float>(i % 2) * 0.75f};
 }
 
 void BuildConveyor(GameObject& conveyor, const std::shared_ptr<engine::Material>& belt) {
@@ -91,7 +94,8 @@ void BuildLevelScene(engine::Scene& scene, int level) {
 
     GameObject* floor = scene.CreateObject("Floor");
     floor->localPosition = {0.0f, kFloorY - 0.05f, kLineEnd * 0.5f};
-    Draw(*floor, Shape::Box, {8.0f, 0.1f, kLineEnd + 8.0f}, kFloorColors[static_cast<size_t>(level) % 4]);
+    Draw(*floor, Shape::Box, {8.0f, 0.1f, kLineEnd + 8.0f},
+         kFloorColors[static_cast<size_t>(level) % 4]);
 
     UI_Controller* ui = BuildHud(scene);
 

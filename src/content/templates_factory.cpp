@@ -18,7 +18,8 @@ using engine::Shape;
 
 namespace {
 
-Renderable* Draw(GameObject& o, Shape shape, glm::vec3 size, glm::vec4 color, glm::vec3 offset = glm::vec3(0.0f)) {
+Renderable* Draw(GameObject& o, Shape shape, glm::vec3 size, glm::vec4 color,
+                 glm::vec3 offset = glm::vec3(0.0f)) {
     auto* r = o.AddComponent<Renderable>();
     r->shape = shape;
     r->size = size;
@@ -51,13 +52,48 @@ struct MachineLook {
 
 // Higher types stand taller and wear a shinier crown.
 const std::array<MachineLook, 7> kMachines{{
-    {"Mixer", {0.62f, 0.66f, 0.72f, 1}, {0.95f, 0.45f, 0.55f, 1}, Shape::Cylinder, {0.5f, 0.3f, 0.5f}, 1.2f},
-    {"Roller", {0.40f, 0.62f, 0.85f, 1}, {1.00f, 0.85f, 0.30f, 1}, Shape::Cylinder, {0.7f, 0.25f, 0.25f}, 1.25f},
-    {"Press", {0.45f, 0.78f, 0.50f, 1}, {0.90f, 0.30f, 0.30f, 1}, Shape::Box, {0.6f, 0.25f, 0.6f}, 1.3f},
-    {"Glazer", {0.95f, 0.65f, 0.30f, 1}, {0.55f, 0.30f, 0.15f, 1}, Shape::Sphere, {0.55f, 0.55f, 0.55f}, 1.35f},
-    {"Wrapper", {0.70f, 0.45f, 0.85f, 1}, {0.95f, 0.95f, 0.95f, 1}, Shape::Cone, {0.55f, 0.5f, 0.55f}, 1.4f},
-    {"Chocolatier", {0.45f, 0.28f, 0.18f, 1}, {0.98f, 0.80f, 0.45f, 1}, Shape::Torus, {0.6f, 0.2f, 0.6f}, 1.45f},
-    {"Confectionator", {0.92f, 0.78f, 0.25f, 1}, {0.95f, 0.35f, 0.75f, 1}, Shape::Capsule, {0.35f, 0.6f, 0.35f}, 1.5f},
+    {"Mixer",
+     {0.62f, 0.66f, 0.72f, 1},
+     {0.95f, 0.45f, 0.55f, 1},
+     Shape::Cylinder,
+     {0.5f, 0.3f, 0.5f},
+     1.2f},
+    {"Roller",
+     {0.40f, 0.62f, 0.85f, 1},
+     {1.00f, 0.85f, 0.30f, 1},
+     Shape::Cylinder,
+     {0.7f, 0.25f, 0.25f},
+     1.25f},
+    {"Press",
+     {0.45f, 0.78f, 0.50f, 1},
+     {0.90f, 0.30f, 0.30f, 1},
+     Shape::Box,
+     {0.6f, 0.25f, 0.6f},
+     1.3f},
+    {"Glazer",
+     {0.95f, 0.65f, 0.30f, 1},
+     {0.55f, 0.30f, 0.15f, 1},
+     Shape::Sphere,
+     {0.55f, 0.55f, 0.55f},
+     1.35f},
+    {"Wrapper",
+     {0.70f, 0.45f, 0.85f, 1},
+     {0.95f, 0.95f, 0.95f, 1},
+     Shape::Cone,
+     {0.55f, 0.5f, 0.55f},
+     1.4f},
+    {"Chocolatier",
+     {0.45f, 0.28f, 0.18f, 1},
+     {0.98f, 0.80f, 0.45f, 1},
+     Shape::Torus,
+     {0.6f, 0.2f, 0.6f},
+     1.45f},
+    {"Confectionator",
+     {0.92f, 0.78f, 0.25f, 1},
+     {0.95f, 0.35f, 0.75f, 1},
+     Shape::Capsule,
+     {0.35f, 0.6f, 0.35f},
+     1.5f},
 }};
 
 struct ProductLook {
@@ -118,31 +154,35 @@ engine::ObjectTemplate ProductTemplate(int type) {
 
 engine::ObjectTemplate MachineTemplate(int type, engine::ObjectTemplate product) {
     const MachineLook& look = kMachines[static_cast<size_t>(type) % kMachines.size()];
-    return {std::string("Machine ") + look.name, [look, product, type](GameObject& root) {
-                // Body: the first child; it bounces at each product. Its second child is the outlet.
-                GameObject* body = Child(root, "Body", {0.0f, look.height * 0.5f, 0.0f});
-                Draw(*body, Shape::Box, {0.8f, look.height, 0.8f}, look.body);
-                GameObject* top = Child(*body, "Top", {0.0f, look.height * 0.5f + look.topSize.y * 0.5f, 0.0f});
-                Draw(*top, look.topShape, look.topSize, look.top);
-                // The outlet sits over the belt's near edge, 0.3 m above it (the slot stands on the floor at -1).
-                GameObject* outlet = Child(*body, "Outlet", {0.0f, 1.3f - look.height * 0.5f, 0.75f});
-                Draw(*outlet, Shape::Box, {0.22f, 0.06f, 0.55f}, look.top, {0.0f, 0.1f, -0.2f});
-                for (int i = 0; i <= type; ++i) {  // one stud per type, so types read at a glance
-                    GameObject* stud = Child(*body, "Stud", {-0.3f + 0.1f * static_cast<float>(i), 0.0f, 0.41f});
-                    Draw(*stud, Shape::Sphere, glm::vec3(0.07f), look.top);
-                }
-                // Price label holder: the second child, hidden until a price shows.
-                GameObject* label = Child(root, "PriceLabel", {0.0f, look.height + 0.9f, 0.0f});
-                GameObject* text = Child(*label, "PriceText", glm::vec3(0.0f));
-                auto* wt = text->AddComponent<engine::WorldText>();
-                wt->height = 0.35f;
-                wt->color = {1.0f, 0.95f, 0.3f, 1.0f};
-                label->SetActive(false);
+    return {
+        std::string("Machine ") + look.name, [look, product, type](GameObject& root) {
+            // Body: the first child; it bounces at each product. Its second child is the outlet.
+            GameObject* body = Child(root, "Body", {0.0f, look.height * 0.5f, 0.0f});
+            Draw(*body, Shape::Box, {0.8f, look.height, 0.8f}, look.body);
+            GameObject* top =
+                Child(*body, "Top", {0.0f, look.height * 0.5f + look.topSize.y * 0.5f, 0.0f});
+            Draw(*top, look.topShape, look.topSize, look.top);
+            // The outlet sits over the belt's near edge, 0.3 m above it (the slot stands on the
+            // floor at -1).
+            GameObject* outlet = Child(*body, "Outlet", {0.0f, 1.3f - look.height * 0.5f, 0.75f});
+            Draw(*outlet, Shape::Box, {0.22f, 0.06f, 0.55f}, look.top, {0.0f, 0.1f, -0.2f});
+            for (int i = 0; i <= type; ++i) {  // one stud per type, so types read at a glance
+                GameObject* stud =
+                    Child(*body, "Stud", {-0.3f + 0.1f * static_cast<float>(i), 0.0f, 0.41f});
+                Draw(*stud, Shape::Sphere, glm::vec3(0.07f), look.top);
+            }
+            // Price label holder: the second child, hidden until a price shows.
+            GameObject* label = Child(root, "PriceLabel", {0.0f, look.height + 0.9f, 0.0f});
+            GameObject* text = Child(*label, "PriceText", glm::vec3(0.0f));
+            auto* wt = text->AddComponent<engine::WorldText>();
+            wt->height = 0.35f;
+            wt->color = {1.0f, 0.95f, 0.3f, 1.0f};
+            label->SetActive(false);
 
-                auto* mc = root.AddComponent<MachineController>();
-                mc->productPrefab = product;
-                mc->priceText = wt;
-            }};
+            auto* mc = root.AddComponent<MachineController>();
+            mc->productPrefab = product;
+            mc->priceText = wt;
+        }};
 }
 
 void BuildBoxCatcher(GameObject& catcher, bool walls, glm::vec4 color, glm::vec4 trim) {
@@ -158,7 +198,8 @@ void BuildBoxCatcher(GameObject& catcher, bool walls, glm::vec4 color, glm::vec4
     audio->volume = 0.8f;
     auto* box = catcher.AddComponent<BoxController>();
     box->audiosSource = audio;
-    box->biskutFallSound = std::make_shared<engine::AudioClip>(engine::AudioClip{"biskut_fall", 0.4f});
+    box->biskutFallSound =
+        std::make_shared<engine::AudioClip>(engine::AudioClip{"biskut_fall", 0.4f});
 
     GameObject* tray = Child(catcher, "Tray", glm::vec3(0.0f));
     GameObject* decor = Child(catcher, "Decor", glm::vec3(0.0f));
@@ -196,7 +237,8 @@ engine::ObjectTemplate BoxTemplate(int design) {
                 GameObject* decor = catcher->GetChild(1);
                 // The design's ornament on the far wall: a bow for sweets, a crest for luxury.
                 GameObject* ornament = Child(*decor, "Ornament", {0.0f, 1.25f, kTrayHalfZ + kWall});
-                Draw(*ornament, look.ornament, luxury ? glm::vec3(0.35f) : glm::vec3(0.28f, 0.2f, 0.28f), look.trim);
+                Draw(*ornament, look.ornament,
+                     luxury ? glm::vec3(0.35f) : glm::vec3(0.28f, 0.2f, 0.28f), look.trim);
                 if (luxury) {
                     for (float x : {-kTrayHalfX, kTrayHalfX}) {
                         GameObject* post = Child(*decor, "Post", {x, 1.0f, kTrayHalfZ + kWall});

@@ -27,7 +27,7 @@ using services::HapticKind;
 namespace {
 
 class CountingHaptics : public services::HapticsService {
-public:
+  public:
     void Play(HapticKind kind) override { played.push_back(kind); }
     int Count(HapticKind kind) const {
         int n = 0;
@@ -109,7 +109,8 @@ TEST_F(FactoryTest, RebuildPlacesSavedMachinesInDescendingTypesOneEveryFiftyMill
     EXPECT_EQ(Level().machineCounters, (std::vector<int32_t>{2, 3, 1, 0, 0, 0, 0}));
     EXPECT_EQ(Level().addmachineCash_pointer, 6);
     for (int i = 0; i < 6; ++i) {
-        glm::vec3 d = gc().machinesContainer->GetChild(i)->Position() - gc().machinesPosParent->GetChild(i)->Position();
+        glm::vec3 d = gc().machinesContainer->GetChild(i)->Position() -
+                      gc().machinesPosParent->GetChild(i)->Position();
         EXPECT_LT(glm::length(d), 1e-4f) << "slot " << i;
     }
     EXPECT_FLOAT_EQ(engine->TimeScale(), 0.5f);
@@ -118,30 +119,35 @@ TEST_F(FactoryTest, RebuildPlacesSavedMachinesInDescendingTypesOneEveryFiftyMill
 TEST_F(FactoryTest, MergeOfTypeOneEndsAsTheExampleSays) {
     Load(0, {2, 3, 1});
     RealSeconds(1.0);
-    const int addPointer = Level().addmachineCash_pointer, mergePointer = Level().mergeMachine_pointer;
+    const int addPointer = Level().addmachineCash_pointer,
+              mergePointer = Level().mergeMachine_pointer;
     auto* fx = gc().machineMergeEffect.get();
     gc().MergeMachine(1);
     EXPECT_EQ(Level().machineCounters, (std::vector<int32_t>{2, 0, 1, 0, 0, 0, 0}));
     EXPECT_FALSE(gc().canMergeMachines);
     EXPECT_EQ(Types(), (std::vector<int>{2, 0, 0}));  // the three left the container
-    RealSeconds(1.2);  // the jumps last machineJumpTime real seconds
+    RealSeconds(1.2);                                 // the jumps last machineJumpTime real seconds
     EXPECT_TRUE(gc().canMergeMachines);
     EXPECT_EQ(Level().machineCounters, (std::vector<int32_t>{2, 0, 2, 0, 0, 0, 0}));
     EXPECT_EQ(Types(), (std::vector<int>{2, 2, 0, 0}));
     EXPECT_EQ(Level().addmachineCash_pointer, addPointer + 1);
     EXPECT_EQ(Level().mergeMachine_pointer, mergePointer + 1);
-    EXPECT_EQ(gc().UI->addMachinePriceText ? gc().UI->addMachinePriceText->text : std::to_string(GameConstants::Instance().GetAddMachineCash()),
+    EXPECT_EQ(gc().UI->addMachinePriceText
+                  ? gc().UI->addMachinePriceText->text
+                  : std::to_string(GameConstants::Instance().GetAddMachineCash()),
               std::to_string(GameConstants::Instance().GetAddMachineCash()));
     EXPECT_EQ(haptics.Count(HapticKind::Success), 1);
     EXPECT_EQ(fx->PlayCount(), 1);
     RealSeconds(1.0);  // the re-arrangement jumps of machineJumpTime / 3 game seconds
     for (int i = 0; i < 4; ++i) {
-        glm::vec3 d = gc().machinesContainer->GetChild(i)->Position() - gc().machinesPosParent->GetChild(i)->Position();
+        glm::vec3 d = gc().machinesContainer->GetChild(i)->Position() -
+                      gc().machinesPosParent->GetChild(i)->Position();
         EXPECT_LT(glm::length(d), 1e-3f) << "slot " << i;
     }
     // The three merged machines are gone, with their shares of the rate.
     float cps = 0.0f;
-    for (int t : Types()) cps += static_cast<float>(gc().productPrices[static_cast<size_t>(t)]) / 4.0f;
+    for (int t : Types())
+        cps += static_cast<float>(gc().productPrices[static_cast<size_t>(t)]) / 4.0f;
     EXPECT_NEAR(Level().cashPerSecond, cps, 1e-3f);
 }
 
@@ -225,8 +231,8 @@ TEST_F(FactoryTest, AdvertFlagFollowsTheAdFreeDeadline) {
     };
     for (Case c : {Case{-1, true}, Case{3600, false}}) {
         Restart();
-        GameConstants::Instance().nextDate =
-            engine::WallClock::Format(engine::WallClock::Now() + std::chrono::seconds(c.offsetSeconds));
+        GameConstants::Instance().nextDate = engine::WallClock::Format(
+            engine::WallClock::Now() + std::chrono::seconds(c.offsetSeconds));
         GameConstants::canShowAds = !c.expected;
         Load(0, {});
         Frames(1);
@@ -255,7 +261,8 @@ TEST_F(FactoryTest, FirstProductAfterOneAndAHalfSecondsThenEveryTwo) {
         }
     }
     ASSERT_EQ(madeAt.size(), 4u);
-    for (size_t i = 0; i < madeAt.size(); ++i) EXPECT_NEAR(madeAt[i], 1.5 + 2.0 * static_cast<double>(i), 0.0171);
+    for (size_t i = 0; i < madeAt.size(); ++i)
+        EXPECT_NEAR(madeAt[i], 1.5 + 2.0 * static_cast<double>(i), 0.0171);
 }
 
 TEST_F(FactoryTest, ProductValueFollowsInvestmentAndMultiplier) {
@@ -386,7 +393,8 @@ TEST_F(FactoryTest, ProductsLandOnceAndSoundOnce) {
     }
     // Falling back into the trigger does not land a product twice.
     GameObject* p = holder->GetChild(0);
-    gc().Box->GetChild(0)->GetComponent<BoxController>()->OnTriggerEnter(*p->GetComponent<engine::Collider>());
+    gc().Box->GetChild(0)->GetComponent<BoxController>()->OnTriggerEnter(
+        *p->GetComponent<engine::Collider>());
     EXPECT_EQ(p->Parent(), holder);
     EXPECT_EQ(audio.TotalPlayed(), static_cast<size_t>(landed));
 }
@@ -410,7 +418,8 @@ TEST_F(FactoryTest, SixMachinesForTwoMinutesLandNearlyEverything) {
     Frames(1);
     GameSeconds(120.0);
     // Production stops; what is on its way gets time to arrive.
-    for (auto& m : gc().machinesContainer->Children()) m->GetComponent<MachineController>()->CancelInvoke();
+    for (auto& m : gc().machinesContainer->Children())
+        m->GetComponent<MachineController>()->CancelInvoke();
     GameSeconds(12.0);
     const int made = GameConstants::Instance().sellCashAmount / gc().productPrices[0];
     engine::Handle<GameObject> box = gc().Box.get();
@@ -418,7 +427,8 @@ TEST_F(FactoryTest, SixMachinesForTwoMinutesLandNearlyEverything) {
     int travelling = 0;
     for (auto& c : gc().gameObject()->Children()) travelling += c->CompareTag("Product");
     EXPECT_GE(made, 355);
-    EXPECT_GE(landed * 100, made * 95) << "made " << made << " landed " << landed << " travelling " << travelling;
+    EXPECT_GE(landed * 100, made * 95)
+        << "made " << made << " landed " << landed << " travelling " << travelling;
     std::vector<engine::Handle<GameObject>> inBox;
     for (auto& p : Holder(box.get())->Children()) inBox.emplace_back(p.get());
     gc().Sell();

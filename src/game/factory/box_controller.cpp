@@ -6,7 +6,8 @@
 #include "platform/engine/physics.h"
 
 const engine::TypeInfo& BoxController::StaticType() {
-    static const engine::TypeInfo type{"BoxController", {}, {engine::Field("audiosSource", &BoxController::audiosSource)}};
+    static const engine::TypeInfo type{
+        "BoxController", {}, {engine::Field("audiosSource", &BoxController::audiosSource)}};
     return type;
 }
 
@@ -19,7 +20,8 @@ void BoxController::OnTriggerEnter(engine::Collider& other) {
         if (auto* cf = product->GetComponent<engine::ConstantForce>()) e.Destroy(cf, 1.0f);
         GameController* gc = GameController::Instance;
         if (gc && product->Parent() == gc->gameObject()) {
-            if (engine::GameObject* holder = gameObject()->GetChild(2)) product->SetParent(holder, true);
+            if (engine::GameObject* holder = gameObject()->GetChild(2))
+                product->SetParent(holder, true);
             if (auto* src = audiosSource.get()) src->PlayOneShot(biskutFallSound);
         }
         if (auto* rb = product->GetComponent<engine::Rigidbody>()) e.Destroy(rb, 2.0f);

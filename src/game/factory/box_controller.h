@@ -7,7 +7,7 @@
 
 class BoxController : public engine::Component {
     CONFECTORY_COMPONENT(BoxController)
-public:
+  public:
     // Set in the box template.
     engine::Handle<engine::AudioSource> audiosSource;
     std::shared_ptr<engine::AudioClip> biskutFallSound;

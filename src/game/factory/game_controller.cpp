@@ -35,7 +35,9 @@ const engine::TypeInfo& GameController::StaticType() {
          [] {
              engine::Operation op;
              op.name = "DoHyptics";
-             op.callInt = [](engine::Component& c, int v) { DoHypticsInt(static_cast<GameController&>(c), v); };
+             op.callInt = [](engine::Component& c, int v) {
+                 DoHypticsInt(static_cast<GameController&>(c), v);
+             };
              return op;
          }()},
         {engine::Field("UI", &GameController::UI),
@@ -73,7 +75,8 @@ void GameController::Update() {
 
 void GameController::RemoveLostProducts() {
     for (auto& child : gameObject()->Children())
-        if (!child->destroyRequested && child->CompareTag("Product") && child->Position().y < killHeight)
+        if (!child->destroyRequested && child->CompareTag("Product") &&
+            child->Position().y < killHeight)
             Engine::Current().Destroy(child.get());
 }
 
@@ -94,8 +97,8 @@ void GameController::CreateMachine(int machinePosIndex, int type, bool counterUp
                    std::to_string(type));
         return;
     }
-    GameObject* machine = Engine::Current().Instantiate(machinesPrefab[static_cast<size_t>(type)],
-                                                        slot->Position(), slot->Rotation(), container);
+    GameObject* machine = Engine::Current().Instantiate(
+        machinesPrefab[static_cast<size_t>(type)], slot->Position(), slot->Rotation(), container);
     machine->SetSiblingIndex(machinePosIndex);
     if (auto* mc = machine->GetComponent<MachineController>()) {
         mc->machineType = type;
@@ -114,7 +117,8 @@ void GameController::CreateMachine(int machinePosIndex, int type, bool counterUp
 engine::Routine GameController::InitMachines() {
     int s = 0;
     for (int type = static_cast<int>(machinesPrefab.size()) - 1; type >= 0; --type) {
-        int count = GameConstants::Instance().levelData[static_cast<size_t>(selectedLevel)]
+        int count = GameConstants::Instance()
+                        .levelData[static_cast<size_t>(selectedLevel)]
                         .machineCounters[static_cast<size_t>(type)];
         for (int i = 0; i < count; ++i) {
             CreateMachine(s, type, false, true);
@@ -243,7 +247,8 @@ GameObject* GameController::CreateBox() {
     if (auto* anim = first->GetComponent<engine::Animator>()) anim->SetEnabled(true);
     if (auto* col = first->GetComponent<engine::Collider>()) col->SetEnabled(false);
     int index = GameConstants::Instance().selectedBoxIndex;
-    if (index < 0 || index >= static_cast<int>(boxPrefab.size()) || !boxPrefab[static_cast<size_t>(index)]) {
+    if (index < 0 || index >= static_cast<int>(boxPrefab.size()) ||
+        !boxPrefab[static_cast<size_t>(index)]) {
         Log::Error("No packing-box template " + std::to_string(index));
         return nullptr;
     }
@@ -260,8 +265,9 @@ void GameController::UpdateBox() {
         Log::Error("No packing-box template " + std::to_string(index));
         return;
     }
-    GameObject* fresh = Engine::Current().Instantiate(boxPrefab[static_cast<size_t>(index)], first->Position(),
-                                                      glm::quat(1.0f, 0.0f, 0.0f, 0.0f), gameObject());
+    GameObject* fresh =
+        Engine::Current().Instantiate(boxPrefab[static_cast<size_t>(index)], first->Position(),
+                                      glm::quat(1.0f, 0.0f, 0.0f, 0.0f), gameObject());
     Engine::Current().Destroy(current);
     Box = fresh;
 }

@@ -17,7 +17,7 @@ class UI_Controller;
 
 class GameController : public engine::Component {
     CONFECTORY_COMPONENT(GameController)
-public:
+  public:
     // The controller of the level scene now running.
     static GameController* Instance;
     // Economy-only play (the balance simulator): products are made and valued
@@ -64,7 +64,7 @@ public:
     void Sell();
     void UpdateBox();
 
-private:
+  private:
     void CreateMachine(int machinePosIndex, int type, bool counterUp, bool canAnimate);
     engine::GameObject* CreateBox();
     engine::Routine InitMachines();

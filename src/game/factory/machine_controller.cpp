@@ -32,7 +32,8 @@ std::string MachineController::PriceLabel(float value) {
 float MachineController::CheckProductPrice() const {
     GameController* gc = GameController::Instance;
     if (!gc) return 0.0f;
-    const LevelsData& level = GameConstants::Instance().levelData[static_cast<size_t>(gc->selectedLevel)];
+    const LevelsData& level =
+        GameConstants::Instance().levelData[static_cast<size_t>(gc->selectedLevel)];
     return productPrice * static_cast<float>(level.investment_pointer) *
            static_cast<float>(gc->price_2xMultiplyer);
 }
@@ -43,7 +44,8 @@ void MachineController::Start() {
     float perItem = gc ? gc->noOfSec_PerItem : 4.0f;
     InvokeRepeating("StartCreatingProduct", 1.0f, perItem * 0.5f);
     if (gc) {
-        GameConstants::Instance().Level().cashPerSecond += CheckProductPrice() / gc->noOfSec_PerItem;
+        GameConstants::Instance().Level().cashPerSecond +=
+            CheckProductPrice() / gc->noOfSec_PerItem;
         shareAdded_ = true;
     }
 }
@@ -53,12 +55,15 @@ void MachineController::OnDestroy() {
     // While the scene is torn down the controller may be gone already; the next
     // level start resets the rate anyway.
     if (shareAdded_ && gc)
-        GameConstants::Instance().Level().cashPerSecond -= CheckProductPrice() / gc->noOfSec_PerItem;
+        GameConstants::Instance().Level().cashPerSecond -=
+            CheckProductPrice() / gc->noOfSec_PerItem;
     engine::Log::Info("Machine Removed");
     if (gc && gc->UI) gc->UI->UpdateCashPerSecondText();
 }
 
-void MachineController::AddItemPrice_toCPS() { GameConstants::Instance().Level().cashPerSecond += CheckProductPrice(); }
+void MachineController::AddItemPrice_toCPS() {
+    GameConstants::Instance().Level().cashPerSecond += CheckProductPrice();
+}
 
 void MachineController::StartCreatingProduct() {
     if (GameObject* body = gameObject()->GetChild(0))
@@ -81,7 +86,8 @@ void MachineController::CreateProduct() {
     }
     StartCoroutine(ShowProductPrice());
     GameConstants& state = GameConstants::Instance();
-    if (!state.sellCalculateOnTrigger) state.sellCashAmount += static_cast<int32_t>(CheckProductPrice());
+    if (!state.sellCalculateOnTrigger)
+        state.sellCashAmount += static_cast<int32_t>(CheckProductPrice());
 }
 
 engine::Routine MachineController::ShowProductPrice() {

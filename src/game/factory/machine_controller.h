@@ -9,7 +9,7 @@
 
 class MachineController : public engine::Component {
     CONFECTORY_COMPONENT(MachineController)
-public:
+  public:
     float productPrice = 1.0f;
     int32_t machineType = 0;
     engine::ObjectTemplate productPrefab;
@@ -24,7 +24,7 @@ public:
     // The label text of a product value: "150$".
     static std::string PriceLabel(float value);
 
-private:
+  private:
     void StartCreatingProduct();
     void CreateProduct();
     float CheckProductPrice() const;

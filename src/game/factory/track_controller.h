@@ -6,7 +6,7 @@
 
 class TrackController : public engine::Component {
     CONFECTORY_COMPONENT(TrackController)
-public:
+  public:
     // World-space force given to a product that touches this segment; set in the level scene.
     glm::vec3 force_onProduct{0.0f};
 

@@ -14,7 +14,8 @@ void BindFactory(Runner& runner) {
         engine::GameObject* container = gc ? gc->machinesContainer.get() : nullptr;
         if (container)
             for (auto& m : container->Children())
-                if (auto* mc = m->GetComponent<MachineController>()) types.push_back(mc->machineType);
+                if (auto* mc = m->GetComponent<MachineController>())
+                    types.push_back(mc->machineType);
         return types;
     });
     // Products on their way (children of the factory controller) and in boxes.

@@ -8,8 +8,8 @@
 namespace engine {
 
 const TypeInfo& ParticleSystem::StaticType() {
-    static const TypeInfo type{"ParticleSystem",
-                               {Op("Play", &ParticleSystem::Play), Op("Stop", &ParticleSystem::Stop)}};
+    static const TypeInfo type{
+        "ParticleSystem", {Op("Play", &ParticleSystem::Play), Op("Stop", &ParticleSystem::Stop)}};
     return type;
 }
 const TypeInfo& Animator::StaticType() {
@@ -34,7 +34,9 @@ void ParticleSystem::Play() {
     lastPlayNs_ = Engine::Current().GameTimeNs();
 }
 
-void ParticleSystem::Stop() { stopped_ = true; }
+void ParticleSystem::Stop() {
+    stopped_ = true;
+}
 
 bool ParticleSystem::isPlaying() const {
     if (stopped_ || lastPlayNs_ < 0) return false;
@@ -43,7 +45,9 @@ bool ParticleSystem::isPlaying() const {
 
 // --- animator ---------------------------------------------------------------------
 
-void Animator::OnEnable() { enabledSinceNs_ = Engine::Current().GameTimeNs(); }
+void Animator::OnEnable() {
+    enabledSinceNs_ = Engine::Current().GameTimeNs();
+}
 
 // --- audio ---------------------------------------------------------------------------
 
@@ -75,8 +79,8 @@ void AudioSource::Play() {
     looping_ = loop;
     playingUntilNs_ = e.GameTimeNs() + SecondsToNs(clip->length);
     if (!mute)
-        AudioLog::Of(e).Record({clip->name, gameObject() ? gameObject()->name : std::string(), volume,
-                                false, e.GameTimeNs()});
+        AudioLog::Of(e).Record({clip->name, gameObject() ? gameObject()->name : std::string(),
+                                volume, false, e.GameTimeNs()});
 }
 
 void AudioSource::Stop() {

@@ -18,11 +18,11 @@ namespace engine {
 // A burst of particles at the object's placement.
 class ParticleSystem : public Component {
     CONFECTORY_COMPONENT(ParticleSystem)
-public:
-    int burstCount = 30;        // particles per Play, for the renderer
-    float duration = 1.0f;      // game seconds a burst lasts
-    float startSize = 0.1f;     // metres
-    float startSpeed = 2.0f;    // metres per second
+  public:
+    int burstCount = 30;      // particles per Play, for the renderer
+    float duration = 1.0f;    // game seconds a burst lasts
+    float startSize = 0.1f;   // metres
+    float startSpeed = 2.0f;  // metres per second
     glm::vec4 color{1.0f};
 
     void Play();
@@ -32,7 +32,7 @@ public:
     // Game time of the last Play, in nanoseconds (-1: never played).
     int64_t LastPlayNs() const { return lastPlayNs_; }
 
-private:
+  private:
     int playCount_ = 0;
     int64_t lastPlayNs_ = -1;
     bool stopped_ = true;
@@ -42,7 +42,7 @@ private:
 // off and on (SetEnabled) stops and starts its animation.
 class Animator : public Component {
     CONFECTORY_COMPONENT(Animator)
-public:
+  public:
     std::string controller;  // name of the animation the host plays while enabled
 
     void SetBool(const std::string& name, bool value) { flags_[name] = value; }
@@ -55,7 +55,7 @@ public:
     int64_t EnabledSinceNs() const { return enabledSinceNs_; }
     void OnEnable() override;
 
-private:
+  private:
     std::map<std::string, bool> flags_;
     int64_t enabledSinceNs_ = -1;
 };
@@ -68,7 +68,7 @@ struct AudioClip {
 
 class AudioSource : public Component {
     CONFECTORY_COMPONENT(AudioSource)
-public:
+  public:
     std::shared_ptr<AudioClip> clip;
     float volume = 1.0f;
     bool loop = false;
@@ -81,7 +81,7 @@ public:
     void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1.0f);
     bool isPlaying() const;
 
-private:
+  private:
     int64_t playingUntilNs_ = -1;
     bool looping_ = false;
 };
@@ -97,7 +97,7 @@ struct PlayedClip {
 
 // The engine's record of played clips (created on first use per engine).
 class AudioLog : public FrameSystem {
-public:
+  public:
     static AudioLog& Of(Engine& engine);
     void Step(float, float) override {}
     void Record(PlayedClip clip);
@@ -106,7 +106,7 @@ public:
     std::vector<PlayedClip> Take();
     size_t TotalPlayed() const { return total_; }
 
-private:
+  private:
     std::vector<PlayedClip> played_;
     size_t total_ = 0;
 };
@@ -114,7 +114,7 @@ private:
 // A perspective camera; the main one carries the tag "MainCamera".
 class Camera : public Component {
     CONFECTORY_COMPONENT(Camera)
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.1f;
     float farClipPlane = 200.0f;

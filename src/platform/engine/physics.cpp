@@ -19,10 +19,18 @@ constexpr float kStep = 0.02f;
 // Points closer than this count as touching (Bullet keeps points a little apart).
 constexpr float kTouchSlop = 0.01f;
 
-btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+btVector3 ToBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+glm::vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::quat ToGlm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
 
 // Per-step drag as Bullet's per-second damping factor: the same fraction lost per step.
 float DampingFor(float drag) {
@@ -34,7 +42,9 @@ bool Near(const glm::vec3& a, const glm::vec3& b) {
     glm::vec3 d = a - b;
     return glm::dot(d, d) < 1e-12f;
 }
-bool Near(const glm::quat& a, const glm::quat& b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f; }
+bool Near(const glm::quat& a, const glm::quat& b) {
+    return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f;
+}
 
 uint64_t PairKey(uint64_t a, uint64_t b) {
     if (a > b) std::swap(a, b);
@@ -55,7 +65,8 @@ void CallEach(GameObject* obj, const char* what, Fn fn) {
             Log::Error(std::string(what) + " of " + c->Type().Name() + " on '" + obj->name +
                        "' failed: " + ex.what());
         } catch (...) {
-            Log::Error(std::string(what) + " of " + c->Type().Name() + " on '" + obj->name + "' failed");
+            Log::Error(std::string(what) + " of " + c->Type().Name() + " on '" + obj->name +
+                       "' failed");
         }
     }
 }
@@ -85,13 +96,15 @@ Rigidbody* Collider::attachedRigidbody() const {
     GameObject* go = gameObject();
     if (!go) return nullptr;
     for (auto& c : go->Components())
-        if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->IsAlive() && rb->Enabled() &&
-                                                         !rb->destroyRequested)
+        if (auto* rb = dynamic_cast<Rigidbody*>(c.get());
+            rb && rb->IsAlive() && rb->Enabled() && !rb->destroyRequested)
             return rb;
     return nullptr;
 }
 
-void Collider::OnEnable() { PhysicsWorld::Of(Engine::Current()).AddCollider(this); }
+void Collider::OnEnable() {
+    PhysicsWorld::Of(Engine::Current()).AddCollider(this);
+}
 void Collider::OnDisable() {
     if (auto* w = PhysicsWorld::Find(Engine::Current())) w->RemoveCollider(this);
 }
@@ -107,7 +120,9 @@ std::unique_ptr<btCollisionShape> SphereCollider::MakeShape() const {
     return std::make_unique<btSphereShape>(std::max(std::abs(radius), 1e-4f));
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::Of(Engine::Current()).RigidbodyChanged(gameObject()); }
+void Rigidbody::OnEnable() {
+    PhysicsWorld::Of(Engine::Current()).RigidbodyChanged(gameObject());
+}
 void Rigidbody::OnDisable() {
     if (auto* w = PhysicsWorld::Find(Engine::Current())) w->RigidbodyChanged(gameObject());
 }
@@ -150,10 +165,12 @@ struct PhysicsWorld::Entry {
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     // Friction of a pair: the mean of the two, as most engines do.
-    gCalculateCombinedFrictionCallback = [](const btCollisionObject* a, const btCollisionObject* b) {
+    gCalculateCombinedFrictionCallback = [](const btCollisionObject* a,
+                                            const btCollisionObject* b) {
         return 0.5f * (a->getFriction() + b->getFriction());
     };
-    gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a, const btCollisionObject* b) {
+    gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a,
+                                               const btCollisionObject* b) {
         return std::max(a->getRestitution(), b->getRestitution());
     };
 }
@@ -169,9 +186,13 @@ PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
     return *engine.AddSystem(FrameStage::Physics, std::make_unique<PhysicsWorld>());
 }
 
-PhysicsWorld* PhysicsWorld::Find(Engine& engine) { return engine.FindSystem<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::Find(Engine& engine) {
+    return engine.FindSystem<PhysicsWorld>();
+}
 
-btDiscreteDynamicsWorld& PhysicsWorld::Bullet() { return impl_->world; }
+btDiscreteDynamicsWorld& PhysicsWorld::Bullet() {
+    return impl_->world;
+}
 
 size_t PhysicsWorld::DynamicBodyCount() const {
     size_t n = 0;
@@ -300,7 +321,8 @@ void PhysicsWorld::SyncFromScene() {
                 e->body->setMassProps(mass, inertia);
             }
             impl_->world.addRigidBody(e->body.get());
-            if (e->dynamic) e->body->setGravity(ToBt(e->rigidbody->useGravity ? gravity : glm::vec3(0.0f)));
+            if (e->dynamic)
+                e->body->setGravity(ToBt(e->rigidbody->useGravity ? gravity : glm::vec3(0.0f)));
         }
         if (!Near(pos, e->lastPos) || !Near(rot, e->lastRot)) {
             // Moved by code or a tween since the last step: the body follows.
@@ -406,7 +428,9 @@ void PhysicsWorld::Step(float gameDelta, float) {
     SyncFromScene();
     auto t0 = std::chrono::steady_clock::now();
     impl_->world.stepSimulation(gameDelta > 0.0f ? gameDelta : kStep, 0);
-    bulletNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+    bulletNs_ +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
     ++steps_;
     SyncToScene();
     DispatchContacts();

@@ -26,7 +26,7 @@ class Rigidbody;
 class PhysicsWorld;
 
 class Collider : public Component {
-public:
+  public:
     bool isTrigger = false;
     glm::vec3 center{0.0f};  // in the object's local axes
     float friction = 0.5f;
@@ -44,23 +44,23 @@ public:
 
 class BoxCollider : public Collider {
     CONFECTORY_COMPONENT(BoxCollider)
-public:
+  public:
     glm::vec3 size{1.0f};
     std::unique_ptr<btCollisionShape> MakeShape() const override;
 };
 
 class SphereCollider : public Collider {
     CONFECTORY_COMPONENT(SphereCollider)
-public:
+  public:
     float radius = 0.5f;
     std::unique_ptr<btCollisionShape> MakeShape() const override;
 };
 
 class Rigidbody : public Component {
     CONFECTORY_COMPONENT(Rigidbody)
-public:
+  public:
     float mass = 1.0f;
-    float drag = 0.0f;          // per second: the velocity loses drag x dt each step
+    float drag = 0.0f;  // per second: the velocity loses drag x dt each step
     float angularDrag = 0.05f;
     bool isKinematic = false;
     bool useGravity = true;
@@ -77,12 +77,12 @@ public:
 // A world-space force applied to the object's body at every physics step.
 class ConstantForce : public Component {
     CONFECTORY_COMPONENT(ConstantForce)
-public:
+  public:
     glm::vec3 force{0.0f};
 };
 
 class PhysicsWorld : public FrameSystem {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld() override;
 
@@ -113,7 +113,7 @@ public:
 
     struct Entry;
 
-private:
+  private:
     void Rebuild(Entry& e);
     void SyncFromScene();
     void SyncToScene();
