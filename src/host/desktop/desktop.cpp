@@ -389,6 +389,15 @@ int Run(const Options& options) {
         NoWindow(SDL_GetError());
         return 1;
     }
+    // Without a display SDL may fall back to an off-screen driver: nobody
+    // would see the window, so say so unless that driver was asked for.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(asked && *asked)) {
+        SDL_Quit();
+        NoWindow("no display found (DISPLAY and WAYLAND_DISPLAY are not set)");
+        return 1;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

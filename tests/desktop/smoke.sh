@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The real game in a virtual display: it starts, draws a picture that is not
+# blank, writes it as a PNG and quits cleanly with status 0.
+set -u
+exe=${1:?usage: smoke.sh PATH-TO-CONFECTORY}
+for tool in xvfb-run convert; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 0; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+
+timeout 120 xvfb-run -a -s "-screen 0 720x1280x24" \
+    "$exe" --data-dir "$work/data" --screenshot "$work/shot.png" --after 2 >"$work/log" 2>&1
+status=$?
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: confectory exited with status $status"; cat "$work/log"; exit 1
+fi
+[ -s "$work/shot.png" ] || { echo "FAIL: no screenshot written"; cat "$work/log"; exit 1; }
+
+size=$(convert "$work/shot.png" -format '%wx%h' info:) || { echo "FAIL: the PNG does not decode"; exit 1; }
+[ "$size" = "720x1280" ] || { echo "FAIL: screenshot is $size, expected 720x1280"; exit 1; }
+deviation=$(convert "$work/shot.png" -format '%[fx:standard_deviation]' info:)
+colours=$(convert "$work/shot.png" -format '%k' info:)
+echo "screenshot $size, standard deviation $deviation, $colours colours"
+awk -v d="$deviation" 'BEGIN { exit !(d > 0.02) }' || { echo "FAIL: the picture is nearly uniform"; exit 1; }
+[ "$colours" -gt 50 ] || { echo "FAIL: only $colours colours: no text or shading drawn"; exit 1; }
+
+# Quitting went through the game's quit path, which saves.
+[ -s "$work/data/data.json" ] || { echo "FAIL: no save file after quitting"; exit 1; }
+
+# A resized window keeps the portrait game area, with bars at the sides.
+timeout 120 xvfb-run -a -s "-screen 0 1280x1280x24" \
+    "$exe" --data-dir "$work/data" --window 1200x1000 --screenshot "$work/wide.png" --after 1 \
+    >"$work/log2" 2>&1 || { echo "FAIL: wide window run failed"; cat "$work/log2"; exit 1; }
+size=$(convert "$work/wide.png" -format '%wx%h' info:)
+[ "$size" = "1200x1000" ] || { echo "FAIL: wide screenshot is $size"; exit 1; }
+left=$(convert "$work/wide.png" -crop 100x1000+0+0 -format '%[fx:standard_deviation]' info:)
+awk -v d="$left" 'BEGIN { exit !(d < 0.01) }' || { echo "FAIL: no plain bar left of the game area"; exit 1; }
+
+# No display: a clear message that names the headless commands, status 1.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --data-dir "$work/data" 2>&1)
+status=$?
+[ "$status" -eq 1 ] || { echo "FAIL: without a display the status was $status"; echo "$out"; exit 1; }
+grep -q "confectory script FILE" <<<"$out" && grep -q "confectory simulate" <<<"$out" ||
+    { echo "FAIL: the no-display message does not name the headless commands"; echo "$out"; exit 1; }
+echo "PASS"
