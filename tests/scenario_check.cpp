@@ -82,18 +82,32 @@ const Json* Resolve(const Json& root, std::string path, bool& wantLen, bool& wan
     }
     const Json* cur = &root;
     if (path == "." || path.empty()) return cur;
+    std::vector<std::string> parts;
     std::istringstream in(path);
-    std::string part;
-    while (std::getline(in, part, '.')) {
+    for (std::string part; std::getline(in, part, '.');) parts.push_back(part);
+    for (size_t i = 0; i < parts.size();) {
         if (cur->is_array()) {
             char* end = nullptr;
-            long i = std::strtol(part.c_str(), &end, 10);
-            if (*end || i < 0 || static_cast<size_t>(i) >= cur->size()) return nullptr;
-            cur = &(*cur)[static_cast<size_t>(i)];
+            long idx = std::strtol(parts[i].c_str(), &end, 10);
+            if (*end || idx < 0 || static_cast<size_t>(idx) >= cur->size()) return nullptr;
+            cur = &(*cur)[static_cast<size_t>(idx)];
+            ++i;
         } else if (cur->is_object()) {
-            auto it = cur->find(part);
-            if (it == cur->end()) return nullptr;
-            cur = &*it;
+            // Keys may hold dots themselves ("UI_Controller.sellBtn"): take the longest that exists.
+            const Json* next = nullptr;
+            size_t used = 0;
+            for (size_t j = parts.size(); j > i && !next; --j) {
+                std::string key = parts[i];
+                for (size_t k = i + 1; k < j; ++k) key += "." + parts[k];
+                auto it = cur->find(key);
+                if (it != cur->end()) {
+                    next = &*it;
+                    used = j - i;
+                }
+            }
+            if (!next) return nullptr;
+            cur = next;
+            i += used;
         } else {
             return nullptr;
         }
