@@ -132,10 +132,11 @@ TEST_F(FactoryTest, MergeOfTypeOneEndsAsTheExampleSays) {
     EXPECT_EQ(Types(), (std::vector<int>{2, 2, 0, 0}));
     EXPECT_EQ(Level().addmachineCash_pointer, addPointer + 1);
     EXPECT_EQ(Level().mergeMachine_pointer, mergePointer + 1);
-    EXPECT_EQ(gc().UI->addMachinePriceText
-                  ? gc().UI->addMachinePriceText->text
-                  : std::to_string(GameConstants::Instance().GetAddMachineCash()),
-              std::to_string(GameConstants::Instance().GetAddMachineCash()));
+    // The price text was refreshed after the pointer rose: refreshing again changes nothing.
+    ASSERT_TRUE(gc().UI->addMachinePriceText);
+    const std::string shown = gc().UI->addMachinePriceText->text;
+    gc().UI->UpdateAddMachinePrice();
+    EXPECT_EQ(shown, gc().UI->addMachinePriceText->text);
     EXPECT_EQ(haptics.Count(HapticKind::Success), 1);
     EXPECT_EQ(fx->PlayCount(), 1);
     RealSeconds(1.0);  // the re-arrangement jumps of machineJumpTime / 3 game seconds
