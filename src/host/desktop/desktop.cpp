@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,7 @@ class Host {
     void FillInput();
     void AfterStep();
     bool Screenshot(const fs::path& path);
+    void DumpButtons(const fs::path& path, int windowW, int windowH) const;
 
   public:
     engine::Engine engine;
@@ -302,6 +305,36 @@ bool Host::Screenshot(const fs::path& path) {
     return true;
 }
 
+// Where the buttons are on the window, for scripted clicks (xdotool) in tests:
+// window pixels from the top left, rewritten whole each time.
+void Host::DumpButtons(const fs::path& path, int windowW, int windowH) const {
+    nlohmann::json list = nlohmann::json::array();
+    const Rect area = FitGameArea(windowW, windowH);
+    const glm::vec2 ref = renderer.Reference();
+    for (const HitTarget& h : renderer.HitTargets()) {
+        auto* b = h.object->GetComponent<engine::Button>();
+        if (!b || !b->IsActiveAndEnabled()) continue;
+        float x = area.x + (h.rect.x + h.rect.w * 0.5f) * area.w / ref.x;
+        float y =
+            static_cast<float>(windowH) - (area.y + (h.rect.y + h.rect.h * 0.5f) * area.h / ref.y);
+        list.push_back({{"name", h.object->name},
+                        {"x", static_cast<int>(x)},
+                        {"y", static_cast<int>(y)},
+                        {"interactable", b->interactable}});
+    }
+    nlohmann::json doc = {{"frame", engine.FrameCount()},
+                          {"scene", engine.ActiveScene() ? engine.ActiveScene()->Name() : ""},
+                          {"buttons", list}};
+    fs::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp);
+        out << doc.dump(1) << '\n';
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+}
+
 int Host::Loop() {
     long benchFrames = 0;
     if (const char* b = std::getenv("CONFECTORY_BENCH_FRAMES"); b && *b) {
@@ -314,6 +347,8 @@ int Host::Loop() {
             return 2;
         }
     }
+    std::optional<fs::path> dumpPath;
+    if (const char* d = std::getenv("CONFECTORY_UI_DUMP"); d && *d) dumpPath = fs::path(d);
     const bool vsync = SDL_GL_GetSwapInterval() != 0;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const uint64_t start = SDL_GetPerformanceCounter();
@@ -346,6 +381,7 @@ int Host::Loop() {
         SDL_GL_GetDrawableSize(window_, &w, &h);
         renderer.Draw(engine, w, h, {});
         glFinish();
+        if (dumpPath && frames % 15 == 0) DumpButtons(*dumpPath, w, h);
         const double work = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
         if (frames > 0) {
             workTotal += work;

@@ -19,7 +19,8 @@ struct Options {
 
 // Runs the game in a window until it is closed; returns the process exit status.
 // Environment: CONFECTORY_ASSETS (the assets folder), CONFECTORY_BENCH_FRAMES=N
-// (run N frames, print the mean frame time, quit).
+// (run N frames, print the mean frame time, quit), CONFECTORY_UI_DUMP=FILE
+// (keep FILE up to date with where the buttons on the window are).
 int Run(const Options& options);
 
 }  // namespace desktop
