@@ -4,6 +4,7 @@
 
 #include "content/hud.h"
 #include "content/level_data.h"
+#include "content/market.h"
 #include "content/scenes.h"
 #include "content/templates_factory.h"
 #include "game/factory/game_controller.h"
@@ -135,6 +136,8 @@ void BuildLevelScene(engine::Scene& scene, int level) {
     gc->jumpTransition = tween::Ease::OutQuad;
     gc->Box = placeholder;
     gc->killHeight = -5.0f;
+
+    BuildMarketScreens(scene, ui);
 }
 
 }  // namespace content

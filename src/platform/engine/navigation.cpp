@@ -31,10 +31,19 @@ float NavMeshAgent::remainingDistance() const {
     return glm::length(FloorOffset(gameObject()->Position(), destination_));
 }
 
+void NavMeshAgent::Start() {
+    floorHeight_ = gameObject()->Position().y;
+}
+
 void NavMeshAgent::Update() {
-    if (!hasPath_) return;
     GameObject* go = gameObject();
     glm::vec3 pos = go->Position();
+    // An agent stands on its floor whatever else pushes its body.
+    if (pos.y != floorHeight_) {
+        pos.y = floorHeight_;
+        go->SetPosition(pos);
+    }
+    if (!hasPath_) return;
     glm::vec3 offset = FloorOffset(pos, destination_);
     float distance = glm::length(offset);
     float left = distance - stoppingDistance;

@@ -1,7 +1,8 @@
 #pragma once
 // Navigation agents: an agent walks its object over the floor to a destination
 // at a fixed speed and stops within its stopping distance. The floors here are
-// open, so the path is the straight line; the agent keeps its own height.
+// open, so the path is the straight line; the agent stays at the height it
+// was placed at.
 #include <glm/glm.hpp>
 
 #include "platform/engine/component.h"
@@ -24,12 +25,14 @@ class NavMeshAgent : public Component {
     float remainingDistance() const;
     void ResetPath() { hasPath_ = false; }
 
+    void Start() override;
     void Update() override;
     void OnDisable() override { hasPath_ = false; }
 
   private:
     glm::vec3 destination_{0.0f};
     bool hasPath_ = false;
+    float floorHeight_ = 0.0f;  // the height it was placed at
 };
 
 }  // namespace engine

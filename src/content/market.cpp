@@ -1,0 +1,246 @@
+#include "content/market.h"
+
+#include "game/market/customer_control.h"
+#include "game/market/min_game_controller.h"
+#include "platform/engine/effects.h"
+#include "platform/engine/navigation.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/renderable.h"
+
+namespace content {
+
+using engine::GameObject;
+
+namespace market_ui {
+
+GameObject* Panel(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 size,
+                  glm::vec2 position, glm::vec4 color) {
+    GameObject* obj = parent->CreateChild(name);
+    auto* rt = obj->AddComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->sizeDelta = size;
+    rt->anchoredPosition = position;
+    auto* image = obj->AddComponent<engine::Image>();
+    image->color = color;
+    image->cornerRadius = 16.0f;
+    image->nativeSize = size;
+    return obj;
+}
+
+engine::Text* Label(GameObject* parent, const std::string& name, const std::string& text,
+                    glm::vec2 size, glm::vec2 position, float fontSize) {
+    GameObject* obj = parent->CreateChild(name);
+    auto* rt = obj->AddComponent<engine::RectTransform>();
+    rt->sizeDelta = size;
+    rt->anchoredPosition = position;
+    auto* label = obj->AddComponent<engine::Text>();
+    label->text = text;
+    label->fontSize = fontSize;
+    label->color = {0.2f, 0.12f, 0.1f, 1.0f};
+    label->bold = true;
+    return label;
+}
+
+engine::Button* Toggle(GameObject* button, GameObject* target, bool show) {
+    auto* b = button->GetComponent<engine::Button>();
+    if (!b) b = button->AddComponent<engine::Button>();
+    engine::Handle<GameObject> ref(target);
+    b->onClick.AddListener([ref, show] {
+        if (ref) ref->SetActive(show);
+    });
+    return b;
+}
+
+GameObject* Cover(GameObject* parent, const std::string& name, glm::vec4 color) {
+    GameObject* obj = parent->CreateChild(name);
+    auto* rt = obj->AddComponent<engine::RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    auto* image = obj->AddComponent<engine::Image>();
+    image->color = color;
+    return obj;
+}
+
+}  // namespace market_ui
+
+namespace {
+
+using namespace market_ui;
+
+constexpr glm::vec3 kMarketOrigin{30.0f, -1.0f, 0.0f};
+constexpr int kStalls = 4;
+constexpr float kStallSpacing = 2.0f;
+
+engine::Renderable* Draw(GameObject& o, engine::Shape shape, glm::vec3 size, glm::vec4 color) {
+    auto* r = o.AddComponent<engine::Renderable>();
+    r->shape = shape;
+    r->size = size;
+    r->color = color;
+    return r;
+}
+
+// A buyer: walks on its agent, meets the arrival volumes with a small trigger
+// body, and has no children (so it is never taken for a stall's volume).
+engine::ObjectTemplate BuyerTemplate(glm::vec4 color) {
+    return {"Buyer", [color](GameObject& b) {
+                auto* agent = b.AddComponent<engine::NavMeshAgent>();
+                agent->speed = 1.2f;
+                agent->stoppingDistance = 0.05f;
+                auto* body = b.AddComponent<engine::Rigidbody>();
+                body->useGravity = false;
+                // Walked by its agent, never pushed: full damping keeps it on the floor.
+                body->drag = 1.0e6f;
+                auto* col = b.AddComponent<engine::SphereCollider>();
+                col->isTrigger = true;
+                col->radius = 0.2f;
+                col->center = {0.0f, 0.5f, 0.0f};
+                auto* anim = b.AddComponent<engine::Animator>();
+                anim->controller = "BuyerWalk";
+                anim->SetBool("hasPath", true);
+                b.AddComponent<CustomerControl>()->buyerAnim = anim;
+                Draw(b, engine::Shape::Capsule, {0.35f, 1.0f, 0.35f}, color)->offset = {0.0f, 0.5f,
+                                                                                        0.0f};
+            }};
+}
+
+engine::ObjectTemplate ShopBoxTemplate(glm::vec4 color) {
+    return {"ShopBox", [color](GameObject& b) {
+                Draw(b, engine::Shape::Box, {0.3f, 0.03f, 0.3f}, color);
+            }};
+}
+
+engine::ObjectTemplate DiamondTemplate() {
+    return {"Diamonds", [](GameObject& group) {
+                group.AddComponent<engine::RectTransform>()->sizeDelta = {120, 60};
+                group.AddComponent<engine::Animator>()->controller = "DiamondPop";
+                for (int i = 0; i < 3; ++i) {
+                    GameObject* icon = group.CreateChild("Diamond " + std::to_string(i + 1));
+                    icon->localPosition = {static_cast<float>(i - 1) * 36.0f, 0.0f, 0.0f};
+                    auto* rt = icon->AddComponent<engine::RectTransform>();
+                    rt->sizeDelta = {32, 32};
+                    auto* image = icon->AddComponent<engine::Image>();
+                    image->sprite = "diamond";
+                    image->color = {0.45f, 0.85f, 1.0f, 1.0f};
+                }
+            }};
+}
+
+const glm::vec4 kStallColors[kStalls] = {{0.95f, 0.55f, 0.6f, 1},
+                                         {0.55f, 0.8f, 0.95f, 1},
+                                         {0.95f, 0.85f, 0.45f, 1},
+                                         {0.7f, 0.6f, 0.9f, 1}};
+
+}  // namespace
+
+GameObject* BuildMarket(engine::Scene& scene, GameObject* hud) {
+    // The overlay: promotion bar and button, the diamonds' target, the way back.
+    GameObject* overlay = Cover(hud, "MarketOverlay", {0, 0, 0, 0});
+    overlay->GetComponent<engine::Image>()->raycastTarget = false;
+    GameObject* barBack =
+        Panel(overlay, "PromoBar", {0.5f, 0.0f}, {420, 36}, {0, 330}, {0.2f, 0.2f, 0.25f, 0.9f});
+    GameObject* fill =
+        Panel(barBack, "PromoFill", {0.5f, 0.5f}, {410, 28}, {0, 0}, {1.0f, 0.6f, 0.2f, 1});
+    auto* promo = fill->GetComponent<engine::Image>();
+    promo->fillMethod = engine::FillMethod::Horizontal;
+    promo->SetFillAmount(0.0f);
+    GameObject* promote =
+        Panel(overlay, "PromoteBtn", {0.5f, 0.0f}, {300, 110}, {0, 220}, {0.3f, 0.72f, 0.36f, 1});
+    Label(promote, "Label", "Promote!", {290, 50}, {0, 0}, 38);
+    GameObject* diamondTarget = overlay->CreateChild("DiamondTarget");
+    diamondTarget->AddComponent<engine::RectTransform>();
+    diamondTarget->localPosition = {620.0f, 1180.0f, 0.0f};
+    Panel(overlay, "DiamondIcon", {1.0f, 1.0f}, {60, 60}, {-100, -100}, {0.45f, 0.85f, 1.0f, 1});
+    GameObject* back = Panel(overlay, "MarketBackBtn", {0.0f, 1.0f}, {160, 80}, {110, -200},
+                             {0.58f, 0.36f, 0.82f, 1});
+    Label(back, "Label", "Back", {150, 40}, {0, 0}, 30);
+
+    // The area in the world, off to the side of the factory.
+    GameObject* area = scene.CreateObject("Market");
+    area->localPosition = kMarketOrigin;
+    Draw(*area, engine::Shape::Box, {10.0f, 0.05f, 12.0f}, {0.8f, 0.85f, 0.7f, 1})->offset = {
+        3.0f, -0.03f, 3.0f};
+    engine::Engine::BuildScope scope(engine::Engine::Current());
+    auto* market = area->AddComponent<MinGameController>();
+    market->canvas = overlay;
+    market->diamond = DiamondTemplate();
+    market->diamondTarget = diamondTarget;
+    market->promoFillImage = promo;
+    for (int i = 0; i < kStalls; ++i) {
+        const float x = static_cast<float>(i) * kStallSpacing;
+        GameObject* stall = area->CreateChild("Stall " + std::to_string(i));
+        stall->localPosition = {x, 0.0f, 0.0f};
+        Draw(*stall->CreateChild("Open"), engine::Shape::Box, {1.4f, 0.8f, 0.8f}, kStallColors[i])
+            ->offset = {0, 0.4f, 0};
+        Draw(*stall->CreateChild("Locked"), engine::Shape::Box, {1.4f, 0.8f, 0.8f},
+             {0.4f, 0.4f, 0.42f, 1})
+            ->offset = {0, 0.4f, 0};
+        market->shop.push_back(stall);
+        GameObject* stack = stall->CreateChild("Boxes");
+        stack->localPosition = {0.0f, 0.82f, 0.0f};
+        market->shopBox.push_back(stack);
+        market->shopBoxPrefab.push_back(ShopBoxTemplate(kStallColors[i]));
+        GameObject* seller = stall->CreateChild("Seller");
+        seller->localPosition = {0.0f, 0.0f, -0.6f};
+        Draw(*seller, engine::Shape::Capsule, {0.3f, 0.9f, 0.3f}, {0.9f, 0.9f, 0.95f, 1})
+            ->offset = {0, 0.45f, 0};
+        seller->CreateChild("Sparkle")->AddComponent<engine::ParticleSystem>()->color =
+            kStallColors[i];
+        market->miniSaller.push_back(seller);
+        // Where the buyer stands, inside its arrival volume; the volume's first
+        // child is where it walks off to.
+        GameObject* target = area->CreateChild("Target " + std::to_string(i));
+        target->localPosition = {x, 0.0f, 1.5f};
+        market->target.push_back(target);
+        GameObject* volume = area->CreateChild("Arrival " + std::to_string(i));
+        volume->localPosition = {x, 0.5f, 1.5f};
+        auto* trigger = volume->AddComponent<engine::BoxCollider>();
+        trigger->isTrigger = true;
+        trigger->size = {0.6f, 1.0f, 0.6f};
+        GameObject* leave = volume->CreateChild("Leave");
+        leave->localPosition = {x < 3.0f ? -4.0f : 4.0f, -0.5f, 6.0f};
+    }
+    for (int i = 0; i < 2; ++i) {
+        GameObject* spawn = area->CreateChild("Spawn " + std::to_string(i));
+        spawn->localPosition = {3.0f + static_cast<float>(i) * 2.0f, 0.0f, 8.0f};
+        market->spawnPoints.push_back(spawn);
+    }
+    market->buyerPrefab.push_back(BuyerTemplate({0.3f, 0.5f, 0.9f, 1}));
+    market->buyerPrefab.push_back(BuyerTemplate({0.9f, 0.4f, 0.3f, 1}));
+    promote->AddComponent<engine::Button>()->onClick.Bind(market, "SpawnBuyer");
+
+    // Opened from the HUD; closing hides both halves.
+    Toggle(back, overlay, false);
+    Toggle(back, area, false);
+    overlay->SetActive(false);
+    area->SetActive(false);
+    return overlay;
+}
+
+void BuildMarketScreens(engine::Scene& scene, UI_Controller* ui) {
+    GameObject* hud = ui->gameObject();
+    GameObject* marketOverlay = BuildMarket(scene, hud);
+    GameObject* area = scene.Find("Market");
+
+    GameObject* store = BuildStore(hud);
+    GameObject* settings = BuildSettings(hud);
+    if (ui->gameplayAdsPopup) BuildAdFreePopup(ui->gameplayAdsPopup.get());
+
+    GameObject* shopBtn =
+        Panel(hud, "ShopBtn", {1.0f, 1.0f}, {120, 100}, {-80, -330}, {0.95f, 0.45f, 0.6f, 1});
+    Label(shopBtn, "Label", "Shop", {110, 40}, {0, 0}, 28);
+    Toggle(shopBtn, store, true);
+    GameObject* marketBtn =
+        Panel(hud, "MarketBtn", {1.0f, 1.0f}, {120, 100}, {-80, -450}, {0.3f, 0.7f, 0.75f, 1});
+    Label(marketBtn, "Label", "Market", {110, 40}, {0, 0}, 26);
+    Toggle(marketBtn, marketOverlay, true);
+    if (area) Toggle(marketBtn, area, true);
+    GameObject* settingsBtn =
+        Panel(hud, "SettingsBtn", {0.0f, 1.0f}, {100, 100}, {70, -330}, {0.45f, 0.45f, 0.5f, 1});
+    Label(settingsBtn, "Label", "Settings", {96, 30}, {0, 0}, 20);
+    Toggle(settingsBtn, settings, true);
+
+    BuildTutorial(hud, ui, shopBtn);
+}
+
+}  // namespace content

@@ -1,0 +1,58 @@
+#include "content/market.h"
+#include "game/shell/settings_manager.h"
+
+namespace content {
+
+using engine::GameObject;
+using namespace market_ui;
+
+GameObject* BuildSettings(GameObject* hud) {
+    engine::AudioMixer& mixer = engine::AudioMixer::Of(engine::Engine::Current());
+    if (!mixer.IsExposed("musicVolume")) mixer.Expose("musicVolume", 0.0f);
+    if (!mixer.IsExposed("sfxVolume")) mixer.Expose("sfxVolume", 0.0f);
+
+    // The component sits on an always-active holder, so the stored settings
+    // reach the mixer on the level's first frame; the screen below it opens on a tap.
+    GameObject* holder = hud->CreateChild("Settings");
+    holder->AddComponent<engine::RectTransform>();
+    GameObject* screen = Cover(holder, "SettingsScreen", {0.0f, 0.0f, 0.0f, 0.6f});
+    engine::Engine::BuildScope scope(engine::Engine::Current());
+    auto* settings = holder->AddComponent<SettingsManager>();
+    settings->mixer = &mixer;
+    GameObject* card =
+        Panel(screen, "Card", {0.5f, 0.5f}, {560, 700}, {0, 0}, {0.98f, 0.92f, 0.85f, 1});
+    Label(card, "Title", "Settings", {500, 60}, {0, 280}, 44);
+
+    struct Switch {
+        const char* name;
+        const char* operation;
+        engine::Handle<GameObject> SettingsManager::*bar;
+    };
+    const Switch switches[3] = {{"Music", "ToggleMusic", &SettingsManager::musicBar},
+                                {"Sound", "ToggleSFX", &SettingsManager::sfxBar},
+                                {"Vibration", "ToggleVirbrations", &SettingsManager::vibrationBar}};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* button =
+            Panel(card, std::string(switches[i].name) + "Btn", {0.5f, 0.5f}, {400, 100},
+                  {0, 150.0f - 130.0f * static_cast<float>(i)}, {0.3f, 0.6f, 0.9f, 1});
+        Label(button, "Label", switches[i].name, {380, 50}, {0, 0}, 34);
+        button->AddComponent<engine::Button>()->onClick.Bind(settings, switches[i].operation);
+        // The off-mark across the switch's icon.
+        GameObject* bar = Panel(button, std::string(switches[i].name) + "Bar", {0.5f, 0.5f},
+                                {360, 10}, {0, 0}, {0.9f, 0.2f, 0.2f, 1});
+        bar->SetActive(false);
+        settings->*(switches[i].bar) = bar;
+    }
+    GameObject* rate =
+        Panel(card, "RateUsBtn", {0.5f, 0.5f}, {300, 90}, {0, -250}, {1.0f, 0.84f, 0.25f, 1});
+    Label(rate, "Label", "Rate us", {290, 40}, {0, 0}, 32);
+    rate->AddComponent<engine::Button>()->onClick.Bind(settings, "RateUs");
+    GameObject* close =
+        Panel(card, "CloseBtn", {1.0f, 1.0f}, {80, 80}, {-50, -50}, {0.58f, 0.36f, 0.82f, 1});
+    Label(close, "Label", "X", {70, 50}, {0, 0}, 36);
+    Toggle(close, screen, false);
+    screen->SetActive(false);
+    return screen;
+}
+
+}  // namespace content

@@ -1,0 +1,99 @@
+#include "content/market.h"
+#include "game/market/store_manager.h"
+
+namespace content {
+
+using engine::GameObject;
+using namespace market_ui;
+
+namespace {
+
+constexpr int kItems = 6;
+const glm::vec4 kCard{1.0f, 1.0f, 1.0f, 1.0f};
+const glm::vec4 kAdOverlay{0.1f, 0.1f, 0.15f, 0.75f};
+
+// An item button at grid cell i whose tap calls `operation` with i; its advert
+// overlay (with the counter as first child) is returned.
+GameObject* BoxItem(GameObject* panel, StoreManager* store, const std::string& operation, int i) {
+    const glm::vec2 at{-170.0f + 170.0f * static_cast<float>(i % 3),
+                       90.0f - 180.0f * static_cast<float>(i / 3)};
+    GameObject* button =
+        Panel(panel, "Item " + std::to_string(i), {0.5f, 0.5f}, {150, 160}, at, kCard);
+    button->AddComponent<engine::Button>()->onClick.Bind(store, operation, i);
+    GameObject* overlay = Panel(button, "AdBtn", {0.5f, 0.5f}, {150, 160}, {0, 0}, kAdOverlay);
+    Label(overlay, "Counter", "0/2", {140, 40}, {0, -50}, 28)->color = {1, 1, 1, 1};
+    return overlay;
+}
+
+}  // namespace
+
+GameObject* BuildStore(GameObject* hud) {
+    GameObject* screen = Cover(hud, "Store", {0.0f, 0.0f, 0.0f, 0.6f});
+    screen->GetComponent<engine::Image>()->raycastTarget = true;
+    engine::Engine::BuildScope scope(engine::Engine::Current());
+    auto* store = screen->AddComponent<StoreManager>();
+    GameObject* card =
+        Panel(screen, "Card", {0.5f, 0.5f}, {680, 1100}, {0, 0}, {0.98f, 0.92f, 0.85f, 1});
+
+    GameObject* preview = Panel(card, "SelectedItem", {0.5f, 0.5f}, {240, 240}, {0, 330}, kCard);
+    store->selectedItemRender = preview->GetComponent<engine::Image>();
+    store->spacialGiftRenders =
+        Panel(card, "GiftPicture", {0.5f, 0.5f}, {240, 240}, {0, 330}, {1, 0.85f, 0.3f, 1});
+    for (int i = 0; i < kItems; ++i) {
+        store->sweetRenders.push_back({"sweetBox" + std::to_string(i), {240, 240}});
+        store->luxuaryRenders.push_back({"luxuryBox" + std::to_string(i), {260, 260}});
+    }
+    store->selectedBtnBg = {"itemSelected", {150, 160}};
+    store->normalBtnBg = {"itemNormal", {150, 160}};
+
+    const char* tabs[3] = {"Sweet", "Luxury", "Special"};
+    const char* tabOps[3] = {"SetSweetPanelBtns", "SetLuxuaryPanelBtns", "SetSpacialPanelBtns"};
+    engine::RectTransform* tabRects[3] = {};
+    for (int t = 0; t < 3; ++t) {
+        GameObject* tab =
+            Panel(card, std::string(tabs[t]) + "Tab", {0.5f, 0.5f}, {490, 220},
+                  {-220.0f + 220.0f * static_cast<float>(t), 120}, {0.95f, 0.6f, 0.7f, 1});
+        tab->GetComponent<engine::RectTransform>()->sizeDelta = {StoreManager::kTabWidth,
+                                                                 StoreManager::kClosedTabHeight};
+        tab->localScale = {0.4f, 0.4f, 1.0f};
+        Label(tab, "Label", tabs[t], {480, 80}, {0, 0}, 70);
+        tab->AddComponent<engine::Button>()->onClick.Bind(store, tabOps[t]);
+        tabRects[t] = tab->GetComponent<engine::RectTransform>();
+    }
+    store->sweetBtn = tabRects[0];
+    store->luxuaryBtn = tabRects[1];
+    store->spacialBtn = tabRects[2];
+
+    GameObject* sweet =
+        Panel(card, "SweetPanel", {0.5f, 0.5f}, {640, 400}, {0, -150}, {0, 0, 0, 0});
+    GameObject* luxury =
+        Panel(card, "LuxuryPanel", {0.5f, 0.5f}, {640, 400}, {0, -150}, {0, 0, 0, 0});
+    GameObject* special =
+        Panel(card, "SpecialPanel", {0.5f, 0.5f}, {640, 400}, {0, -150}, {0, 0, 0, 0});
+    store->sweetPanelBtns = sweet;
+    store->luxuaryPanelBtns = luxury;
+    store->spacialPanelBtns = special;
+    for (int i = 0; i < kItems; ++i) {
+        store->sweetAdBtns.push_back(BoxItem(sweet, store, "SelectSweetBtn", i));
+        store->luxuaryAdBtns.push_back(BoxItem(luxury, store, "SelectLuxuaryBtn", i));
+    }
+    for (int i = 0; i < 2; ++i) {
+        GameObject* gift = Panel(special, "Gift " + std::to_string(i), {0.5f, 0.5f}, {280, 300},
+                                 {-150.0f + 300.0f * static_cast<float>(i), 0}, kCard);
+        gift->AddComponent<engine::Button>()->onClick.Bind(store, "SelectSpacialBtn", i);
+        Label(gift, "Days", std::to_string(7 * (i + 1)) + " days without ads", {260, 40}, {0, 80},
+              24);
+        GameObject* counter =
+            Panel(gift, "AdBtn", {0.5f, 0.5f}, {200, 70}, {0, -90}, {0.3f, 0.72f, 0.36f, 1});
+        Label(counter, "Counter", "0/" + std::to_string(5 * (i + 1)), {190, 40}, {0, 0}, 28);
+        store->spacialAdBtns.push_back(gift);
+    }
+    GameObject* close =
+        Panel(card, "CloseBtn", {1.0f, 1.0f}, {90, 90}, {-60, -60}, {0.58f, 0.36f, 0.82f, 1});
+    Label(close, "Label", "X", {80, 60}, {0, 0}, 40);
+    Toggle(close, screen, false);
+    screen->SetActive(false);
+    return screen;
+}
+
+}  // namespace content
