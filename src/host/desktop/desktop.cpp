@@ -5,6 +5,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/ui.h"
+#include "platform/services/local.h"
 
 namespace desktop {
 
@@ -76,11 +78,15 @@ class Host {
     void AfterStep();
     bool Screenshot(const fs::path& path);
     void DumpButtons(const fs::path& path, int windowW, int windowH) const;
+    std::vector<OverlayPanel> AdvertPanels();
+    bool AdvertOnScreen() const { return services && services->Sandbox().OnScreen().has_value(); }
 
   public:
     engine::Engine engine;
     Renderer renderer;
     Audio audio;
+    // Installed after the engine exists, removed before it goes.
+    std::unique_ptr<services::DesktopServices> services;
 
   private:
     const Options& options_;
@@ -93,6 +99,7 @@ class Host {
     glm::vec2 mouseRef_{0.0f};
     float wheel_ = 0.0f;
     glm::vec2 dragAxes_{0.0f};
+    Rect closeRect_;  // the test advert's close control, reference pixels
 };
 
 glm::vec2 Host::ToReference(float windowX, float windowY) const {
@@ -117,6 +124,11 @@ engine::Button* Host::ButtonAt(glm::vec2 ref) const {
 }
 
 void Host::PointerDown(int fingerId, glm::vec2 ref) {
+    // A full-screen advert covers the game: only its close control answers.
+    if (AdvertOnScreen()) {
+        if (fingerId == 0 && closeRect_.Contains(ref)) services->CloseAdvert();
+        return;
+    }
     for (auto& p : pointers_)
         if (p.fingerId == fingerId && !p.ended) return;
     pointers_.push_back({fingerId, ref, {0, 0}, true, false});
@@ -137,6 +149,10 @@ void Host::PointerUp(int fingerId, glm::vec2 ref) {
             p.position = ref;
             p.ended = true;
         }
+    if (AdvertOnScreen()) {
+        pressedButton_.reset();
+        return;
+    }
     if (fingerId == 0) {
         engine::Button* b = ButtonAt(ref);
         if (b && pressedButton_.get() == b) b->Click();
@@ -335,6 +351,81 @@ void Host::DumpButtons(const fs::path& path, int windowW, int windowH) const {
     fs::rename(tmp, path, ec);
 }
 
+// The sandbox network's adverts, clearly marked as tests: banner and MREC
+// strips, and the full-screen advert with its countdown and close control.
+std::vector<OverlayPanel> Host::AdvertPanels() {
+    std::vector<OverlayPanel> panels;
+    if (!services) return panels;
+    const glm::vec2 ref = renderer.Reference();
+    services::LocalAdNetwork& net = services->Sandbox();
+    const glm::vec4 stripe{0.98f, 0.86f, 0.2f, 0.97f}, ink{0.15f, 0.12f, 0.1f, 1.0f};
+    if (net.Banner().showing) {
+        float h = 100.0f, y = 0.0f;
+        using P = services::AdViewPosition;
+        P pos = net.Banner().position;
+        if (pos == P::TopLeft || pos == P::TopCenter || pos == P::TopRight) y = ref.y - h;
+        if (pos == P::Centered || pos == P::CenterLeft || pos == P::CenterRight)
+            y = (ref.y - h) * 0.5f;
+        panels.push_back(
+            {{20, y + 4, ref.x - 40, h - 8}, stripe, 10, "TEST ADVERT  -  banner", 30, ink, true});
+    }
+    if (net.MRec().showing) {
+        float w = 600, h = 500;
+        float y = ref.y - h - 150;  // below the top bar, as the MREC sits top centre
+        panels.push_back({{(ref.x - w) * 0.5f, y, w, h},
+                          stripe,
+                          16,
+                          "TEST ADVERT\nMREC 300 x 250",
+                          40,
+                          ink,
+                          true});
+    }
+    closeRect_ = {};
+    const auto& ad = net.OnScreen();
+    if (!ad) return panels;
+    panels.push_back({{0, 0, ref.x, ref.y}, {0.08f, 0.07f, 0.12f, 0.97f}, 0, "", 0, ink, false});
+    panels.push_back({{60, 380, ref.x - 120, 560}, stripe, 28, "", 0, ink, false});
+    const char* kind = ad->format == services::AdFormat::Rewarded  ? "Rewarded video"
+                       : ad->format == services::AdFormat::AppOpen ? "App-open advert"
+                                                                   : "Interstitial";
+    panels.push_back({{60, 760, ref.x - 120, 140}, {0, 0, 0, 0}, 0, "TEST ADVERT", 72, ink, true});
+    panels.push_back({{60, 690, ref.x - 120, 60},
+                      {0, 0, 0, 0},
+                      0,
+                      std::string(kind) + "  -  sandbox network",
+                      30,
+                      ink,
+                      false});
+    const int left = static_cast<int>(std::ceil(ad->secondsLeft));
+    std::string status;
+    if (ad->secondsLeft > 0.0)
+        status = (ad->format == services::AdFormat::Rewarded ? "Reward in " : "Close in ") +
+                 std::to_string(left) + " s";
+    else
+        status = ad->rewardEarned ? "Reward earned" : "Done";
+    panels.push_back({{60, 520, ref.x - 120, 120}, {0, 0, 0, 0}, 0, status, 56, ink, true});
+    // The close control, dimmed until it works.
+    closeRect_ = {ref.x - 200, ref.y - 150, 160, 100};
+    const bool canClose = ad->closeAvailable;
+    std::string label =
+        canClose ? (ad->format == services::AdFormat::Rewarded && !ad->rewardEarned ? "Skip X"
+                                                                                    : "Close X")
+                 : std::to_string(left);
+    panels.push_back(
+        {closeRect_,
+         canClose ? glm::vec4{0.95f, 0.95f, 0.95f, 1.0f} : glm::vec4{0.35f, 0.35f, 0.4f, 1.0f}, 50,
+         label, 36, canClose ? ink : glm::vec4{0.75f, 0.75f, 0.8f, 1.0f}, true});
+    if (ad->format == services::AdFormat::Rewarded && canClose && !ad->rewardEarned)
+        panels.push_back({{60, 420, ref.x - 120, 60},
+                          {0, 0, 0, 0},
+                          0,
+                          "Skipping now forfeits the reward",
+                          26,
+                          ink,
+                          false});
+    return panels;
+}
+
 int Host::Loop() {
     long benchFrames = 0;
     if (const char* b = std::getenv("CONFECTORY_BENCH_FRAMES"); b && *b) {
@@ -368,18 +459,26 @@ int Host::Loop() {
         const double delta = static_cast<double>(now - last) / freq;
         last = now;
         const auto deltaNs = std::chrono::nanoseconds(static_cast<int64_t>(delta * 1e9));
+        if (services) services->Tick(delta);
         if (minimised_) {
             engine.AdvanceRealTimeOnly(deltaNs);
             continue;
         }
-        FillInput();
-        engine.Step(deltaNs);
-        AfterStep();
+        if (AdvertOnScreen()) {
+            // The advert has the screen: the game is paused behind it.
+            engine.AdvanceRealTimeOnly(deltaNs);
+            AfterStep();
+        } else {
+            FillInput();
+            engine.Step(deltaNs);
+            AfterStep();
+        }
         audio.Update(engine);
+        if (services) services->TakeHaptics();
         if (engine.QuitRequested()) break;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
-        renderer.Draw(engine, w, h, {});
+        renderer.Draw(engine, w, h, AdvertPanels());
         glFinish();
         if (dumpPath && frames % 15 == 0) DumpButtons(*dumpPath, w, h);
         const double work = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
@@ -483,6 +582,7 @@ int Run(const Options& options) {
             host.audio.Open();
             engine::Random::Seed(options.seed);
             host.engine.dataDirectory = options.dataDir;
+            host.services = services::InstallDesktop(host.engine, options.dataDir);
             content::StartGame(host.engine);
             status = host.Loop();
         }
