@@ -445,7 +445,7 @@ int Host::Loop() {
     const uint64_t start = SDL_GetPerformanceCounter();
     uint64_t last = start;
     double workTotal = 0, frameTotal = 0;
-    long frames = 0;
+    long frames = 0, measured = 0;
     int status = 0;
     while (running_) {
         SDL_Event e;
@@ -482,9 +482,14 @@ int Host::Loop() {
         glFinish();
         if (dumpPath && frames % 15 == 0) DumpButtons(*dumpPath, w, h);
         const double work = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-        if (frames > 0) {
-            workTotal += work;
-            frameTotal += delta;
+        // The benchmark measures level frames only, not the loading screen.
+        const bool inLevel = engine.ActiveScene() && engine.ActiveScene()->BuildIndex() != 0;
+        if (benchFrames > 0 && inLevel && frames > 0) {
+            if (measured > 0) {
+                workTotal += work;
+                frameTotal += delta;
+            }
+            ++measured;
         }
         ++frames;
         const double elapsed = static_cast<double>(now - start) / freq;
@@ -493,10 +498,12 @@ int Host::Loop() {
             break;
         }
         SDL_GL_SwapWindow(window_);
-        if (benchFrames > 0 && frames > benchFrames) {
+        if (benchFrames > 0 && measured > benchFrames) {
             std::printf(
-                "frames %ld, mean frame work %.3f ms, mean frame interval %.3f ms (vsync %s)\n",
-                benchFrames, workTotal / static_cast<double>(benchFrames) * 1e3,
+                "%s: %ld frames, mean frame work (step, audio, draw, finish) %.3f ms, mean frame "
+                "interval %.3f ms (vsync %s)\n",
+                engine.ActiveScene()->Name().c_str(), benchFrames,
+                workTotal / static_cast<double>(benchFrames) * 1e3,
                 frameTotal / static_cast<double>(benchFrames) * 1e3, vsync ? "on" : "off");
             break;
         }
