@@ -12,9 +12,8 @@
 namespace headless {
 namespace {
 
-// Seconds of game time between decisions, and between rewarded adverts a
-// player watching them would plausibly sit through.
-constexpr double kDecisionInterval = 0.5;
+// Seconds of game time between rewarded adverts a player watching them would
+// plausibly sit through.
 constexpr double kAdvertInterval = 120.0;
 constexpr int kLastLevel = 3;
 
@@ -89,6 +88,7 @@ void Bot::Decide() {
     if (options_.strategy == "idle") {
         if (t >= nextIdleSale_) {
             if (g.sellCashAmount > 0) {
+                result_.totalEarned += g.sellCashAmount;
                 Do("call UI_Controller.SellProducts");
                 ++result_.sales;
             }
@@ -100,6 +100,7 @@ void Bot::Decide() {
     // Sell once the box holds five seconds' worth of income, as the pulsing
     // sell button suggests.
     if (g.sellCashAmount > 0 && level.cashPerSecond * 5.0f < static_cast<float>(g.sellCashAmount)) {
+        result_.totalEarned += g.sellCashAmount;
         Do("call UI_Controller.SellProducts");
         ++result_.sales;
     }

@@ -7,6 +7,9 @@ namespace headless {
 
 class Runner;
 
+// Seconds of game time between the bot's decisions (the economy mode's frame).
+constexpr double kDecisionInterval = 1.0;
+
 // Products are valued as they are made, but no product object is simulated.
 void EnableEconomyOnly(Runner& runner);
 

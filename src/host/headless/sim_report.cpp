@@ -58,6 +58,7 @@ std::string SummaryTable(const SimResult& r, const SimulateOptions& o, double wa
     row("rewarded adverts watched", std::to_string(r.rewardedWatched));
     row("interstitials closed", std::to_string(r.interstitialsClosed));
     row("longest wait for a purchase", Clock(r.longestWaitForPurchase));
+    row("cash earned by sales", std::to_string(r.totalEarned));
     row("cash at the end", std::to_string(r.finalCash));
     row("level at the end", std::to_string(r.finalLevel + 1));
     row("game time", Clock(r.gameSeconds));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "game/state/game_constants.h"
@@ -88,13 +89,17 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
     Progress progress(end);
     // Full mode steps the window's 1/60 s frames; the economy mode takes long
     // frames, since nothing in it needs the physics' small steps.
-    const auto frame = options.fast ? std::chrono::nanoseconds(2'000'000'000) : std::chrono::nanoseconds(0);
-    if (options.fast) runner.engine().maxFrameRealNs = frame.count();
+    // Each long frame covers one decision interval of game time, whatever the time scale.
+    if (options.fast) runner.engine().maxFrameRealNs = std::numeric_limits<int64_t>::max();
     double nextSample = 0.0;
     if (csv) *csv << "game_seconds,total_cash,sell_cash,cash_per_second,level,machines\n";
     while (runner.engine().GameTime() < end) {
-        if (options.fast)
-            runner.Frame(frame);
+        // The loading screen runs on ordinary frames; long frames start with the level.
+        engine::Scene* scene = runner.engine().ActiveScene();
+        bool inLevel = scene && scene->BuildIndex() >= 1;
+        if (options.fast && inLevel)
+            runner.Frame(std::chrono::nanoseconds(static_cast<int64_t>(
+                kDecisionInterval * 1e9 / std::max(0.01f, runner.engine().TimeScale()))));
         else
             runner.Frame();
         bot.Tick();

@@ -29,6 +29,7 @@ struct SimResult {
     double longestWaitForPurchase = 0;  // game seconds with something to buy but no purchase
     double gameSeconds = 0;
     int64_t finalCash = 0;
+    int64_t totalEarned = 0;  // cash credited by sales
     int finalLevel = 0;
     size_t liveObjects = 0;
 };
