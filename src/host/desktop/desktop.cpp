@@ -340,7 +340,20 @@ void Host::DumpButtons(const fs::path& path, int windowW, int windowH) const {
     }
     nlohmann::json doc = {{"frame", engine.FrameCount()},
                           {"scene", engine.ActiveScene() ? engine.ActiveScene()->Name() : ""},
-                          {"buttons", list}};
+                          {"buttons", list},
+                          {"advert", nullptr}};
+    if (AdvertOnScreen()) {
+        const auto& ad = *services->Sandbox().OnScreen();
+        float x = area.x + (closeRect_.x + closeRect_.w * 0.5f) * area.w / ref.x;
+        float y = static_cast<float>(windowH) -
+                  (area.y + (closeRect_.y + closeRect_.h * 0.5f) * area.h / ref.y);
+        doc["advert"] = {{"format", std::string(services::ToString(ad.format))},
+                         {"secondsLeft", ad.secondsLeft},
+                         {"closeAvailable", ad.closeAvailable},
+                         {"rewardEarned", ad.rewardEarned},
+                         {"closeX", static_cast<int>(x)},
+                         {"closeY", static_cast<int>(y)}};
+    }
     fs::path tmp = path;
     tmp += ".tmp";
     {
