@@ -130,8 +130,27 @@ TEST_F(StateTest, LevelsKeepSeparateCountersPointersAndTables) {
     EXPECT_EQ(g().levelData[2].investment_cash[1], 50);
 }
 
-TEST_F(StateTest, PriceArithmeticWrapsAt32Bits) {
-    // Far beyond any real game, but defined: wraps as 32-bit machine sums do.
+TEST_F(StateTest, PricesPastThe32BitRangeStayAtTheTop) {
+    // A wrapped price would turn negative and so free: it stays at the top.
     g().Level().addmachineCash_pointer = 429496730;  // 5 x that passes 2^31
-    EXPECT_EQ(g().GetAddMachineCash(), static_cast<int32_t>(5u * 429496730u));
+    EXPECT_EQ(g().GetAddMachineCash(), 2147483647);
+    g().Level().investment_pointer = 5000;  // a long late game of investing
+    EXPECT_EQ(g().GetInvestmentCash(), 2147483647);
+}
+
+TEST(MoneyTest, AdditionsStopAtTheLimitsInsteadOfWrapping) {
+    struct Case {
+        int32_t amount;
+        int64_t add;
+        int32_t expected;
+    };
+    const Case cases[] = {{5, 7, 12},
+                          {2147483000, 1000, 2147483647},
+                          {2147483647, 2147483647, 2147483647},
+                          {-2147483000, -1000, -2147483647 - 1},
+                          {100, -30, 70}};
+    for (const auto& c : cases) EXPECT_EQ(AddMoney(c.amount, c.add), c.expected) << c.amount << " + " << c.add;
+    EXPECT_EQ(MoneyFromValue(150.9f), 150);
+    EXPECT_EQ(MoneyFromValue(3.0e10f), 2147483647);
+    EXPECT_EQ(MoneyFromValue(-3.0e10f), -2147483647 - 1);
 }

@@ -87,7 +87,7 @@ void MachineController::CreateProduct() {
     StartCoroutine(ShowProductPrice());
     GameConstants& state = GameConstants::Instance();
     if (!state.sellCalculateOnTrigger)
-        state.sellCashAmount += static_cast<int32_t>(CheckProductPrice());
+        state.sellCashAmount = AddMoney(state.sellCashAmount, MoneyFromValue(CheckProductPrice()));
 }
 
 engine::Routine MachineController::ShowProductPrice() {

@@ -1,13 +1,15 @@
 #include "game/state/game_constants.h"
 
+#include <limits>
+
 #include "platform/engine/wall_clock.h"
 
 namespace {
 
-// Money sums wrap like 32-bit signed machine arithmetic instead of being
-// undefined on overflow.
-int32_t Wrap(int64_t v) {
-    return static_cast<int32_t>(static_cast<uint32_t>(v));
+// Prices and counts stay within 32 bits: a price past the top of the range
+// stays at the top instead of wrapping round to a negative (free) price.
+int32_t Clamp32(int64_t v) {
+    return AddMoney(0, v);
 }
 
 // Table price by pointer: the table's entry below its last index, from there
@@ -15,7 +17,7 @@ int32_t Wrap(int64_t v) {
 int32_t TablePrice(const std::vector<int32_t>& table, int32_t pointer) {
     const int64_t last = static_cast<int64_t>(table.size()) - 1;
     if (pointer < last) return table[static_cast<size_t>(pointer)];
-    return Wrap(static_cast<int64_t>(table[static_cast<size_t>(last)]) +
+    return Clamp32(static_cast<int64_t>(table[static_cast<size_t>(last)]) +
                 (static_cast<int64_t>(pointer) - last) * 500000);
 }
 
@@ -92,7 +94,7 @@ void GameConstants::ResetProcessState() {
 int32_t GameConstants::GetMachineCount() const {
     int64_t sum = 0;
     for (int32_t c : Level().machineCounters) sum += c;
-    return Wrap(sum);
+    return Clamp32(sum);
 }
 
 int32_t GameConstants::GetFirstMachineIndex(int32_t machineType) const {
@@ -102,7 +104,7 @@ int32_t GameConstants::GetFirstMachineIndex(int32_t machineType) const {
     int64_t upTo = 0;
     for (int32_t i = 0; i <= machineType && static_cast<size_t>(i) < c.size(); ++i)
         upTo += c[static_cast<size_t>(i)];
-    return Wrap(total - upTo);
+    return Clamp32(total - upTo);
 }
 
 int32_t GameConstants::GetLastMachineIndex(int32_t machineType) const {
@@ -112,11 +114,11 @@ int32_t GameConstants::GetLastMachineIndex(int32_t machineType) const {
     int64_t below = 0;
     for (int32_t i = 0; i < machineType && static_cast<size_t>(i) < c.size(); ++i)
         below += c[static_cast<size_t>(i)];
-    return Wrap(total - below - 1);
+    return Clamp32(total - below - 1);
 }
 
 int32_t GameConstants::GetAddMachineCash() const {
-    return Wrap(5 * static_cast<int64_t>(Level().addmachineCash_pointer));
+    return Clamp32(5 * static_cast<int64_t>(Level().addmachineCash_pointer));
 }
 
 int32_t GameConstants::GetInvestmentCash() const {
@@ -140,4 +142,18 @@ bool GameConstants::CanMergeMachines(int32_t total_noMachines) const {
 
 int32_t GameConstants::GetNextLevelPrice() const {
     return nextLevelPrice[static_cast<size_t>(selectedLevel)];
+}
+
+int32_t AddMoney(int32_t amount, int64_t add) {
+    int64_t sum = static_cast<int64_t>(amount) + add;
+    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(sum);
+}
+
+int32_t MoneyFromValue(float value) {
+    if (!(value == value)) return 0;  // NaN
+    if (value >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
 }

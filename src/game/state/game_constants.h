@@ -84,3 +84,9 @@ class GameConstants {
     LevelsData& Level() { return levelData[static_cast<size_t>(selectedLevel)]; }
     const LevelsData& Level() const { return levelData[static_cast<size_t>(selectedLevel)]; }
 };
+
+// Adds to a 32-bit money amount, stopping at the limits of the type rather than
+// wrapping round to a negative fortune.
+int32_t AddMoney(int32_t amount, int64_t add);
+// A product value (a float) as whole money, truncated, within the 32-bit range.
+int32_t MoneyFromValue(float value);
