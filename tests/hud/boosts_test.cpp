@@ -1,0 +1,132 @@
+// The three timed boosts: their length, the time-scale steps, the income text,
+// the doubled price and the requests they refuse.
+#include <gtest/gtest.h>
+
+#include "game/hud/ui_controller.h"
+#include "hud_fixture.h"
+
+namespace {
+
+using BoostTest = hud_test::HudFixture;
+
+TEST_F(BoostTest, SpeedBoostLastsOneHundredAndOneStepsAndRaisesTheScale) {
+    StartLevel(0);
+    Level().cashPerSecond = 10.0f;
+    ui().DoubleupSpeed();
+    ASSERT_TRUE(svc->ads.OnScreen().has_value());
+    WatchAdvert();
+    double start = engine.GameTime();
+    EXPECT_TRUE(ui().isSpeedUp);
+    EXPECT_FLOAT_EQ(engine.TimeScale(), 0.64f);
+    EXPECT_EQ(ui().cashpersecondTxt->text, "$ 12.8/Sec");
+    EXPECT_FALSE(ui().speedUpBtn->GetChild(1)->ActiveSelf());
+
+    // A second request while it runs asks for no advert.
+    ui().DoubleupSpeed();
+    EXPECT_FALSE(svc->ads.OnScreen().has_value());
+
+    WaitGame(25.0);
+    EXPECT_TRUE(ui().isSpeedUp);
+    EXPECT_GT(ui().speedUpFillBaar->FillAmount(), 0.0f);
+    WaitGame(25.25 - (engine.GameTime() - start) + 0.05);
+    EXPECT_FALSE(ui().isSpeedUp);
+    EXPECT_FLOAT_EQ(engine.TimeScale(), 0.5f);
+    EXPECT_EQ(ui().speedUpFillBaar->FillAmount(), 0.0f);
+    EXPECT_TRUE(ui().speedUpBtn->GetChild(1)->ActiveSelf());
+    EXPECT_EQ(ui().cashpersecondTxt->text, "$ 10.0/Sec");
+    Take();
+    bool event = false, design = false;
+    for (auto& r : analytics) {
+        event |= r["service"] == "event" && r["params"].contains("SpeedUp_2x");
+        design |= r.contains("id") && r["id"] == "SpeedUp_2x:RewardBased" && r["value"] == 1.0;
+    }
+    EXPECT_TRUE(event);
+    EXPECT_TRUE(design);
+}
+
+TEST_F(BoostTest, SpeedAndAutoTapScalesCombineRelatively) {
+    StartLevel(0);
+    ASSERT_FLOAT_EQ(engine.TimeScale(), 0.5f);
+    ui().DoubleupSpeed();
+    WatchAdvert();
+    EXPECT_FLOAT_EQ(engine.TimeScale(), 0.64f);
+    WaitGame(5.0);
+    ui().AutoTap();
+    WatchAdvert();
+    EXPECT_TRUE(ui().isAutoTap);
+    EXPECT_FALSE(ui().tapToSpeedText->ActiveSelf());
+    EXPECT_FLOAT_EQ(engine.TimeScale(), 0.96f);
+    ui().AutoTap();  // refused while it runs
+    EXPECT_FALSE(svc->ads.OnScreen().has_value());
+    while (ui().isSpeedUp) Frame();
+    EXPECT_TRUE(ui().isAutoTap);
+    EXPECT_FLOAT_EQ(engine.TimeScale(), 0.82f);
+    while (ui().isAutoTap) Frame();
+    EXPECT_FLOAT_EQ(engine.TimeScale(), 0.82f / 1.5f);
+    EXPECT_NEAR(engine.TimeScale(), 0.5467f, 1e-4);
+    EXPECT_TRUE(ui().tapToSpeedText->ActiveSelf());
+}
+
+TEST_F(BoostTest, AutoTapShowsTheFasterIncome) {
+    StartLevel(0);
+    Level().cashPerSecond = 10.0f;
+    ui().AutoTap();
+    WatchAdvert();
+    EXPECT_FLOAT_EQ(engine.TimeScale(), 0.75f);
+    EXPECT_EQ(ui().cashpersecondTxt->text, "$ 15.0/Sec");
+}
+
+TEST_F(BoostTest, PriceBoostDoublesAndASecondOneDrainsTheBarTwiceAsFast) {
+    StartLevel(0);
+    Level().cashPerSecond = 10.0f;
+    ui().DoubleupPrice();
+    WatchAdvert();
+    EXPECT_FLOAT_EQ(Level().cashPerSecond, 20.0f);
+    EXPECT_EQ(gc().price_2xMultiplyer, 2);
+    EXPECT_FALSE(ui().priceUpBtn->GetChild(1)->ActiveSelf());
+    WaitGame(5.0);
+    ui().DoubleupPrice();  // not blocked by the running one
+    WatchAdvert();
+    EXPECT_FLOAT_EQ(Level().cashPerSecond, 40.0f);
+    EXPECT_FLOAT_EQ(ui().priceUpFillBaar->FillAmount(), 1.0f);
+    // Both routines lower the one bar, so both end well before a single boost would.
+    double refilled = engine.GameTime();
+    while (gc().price_2xMultiplyer == 2) Frame();
+    EXPECT_LT(engine.GameTime() - refilled, 13.0);
+    EXPECT_FLOAT_EQ(Level().cashPerSecond, 20.0f);
+    WaitGame(0.3);
+    EXPECT_FLOAT_EQ(Level().cashPerSecond, 10.0f);
+    EXPECT_EQ(gc().price_2xMultiplyer, 1);
+    EXPECT_EQ(ui().priceUpFillBaar->FillAmount(), 0.0f);
+}
+
+TEST_F(BoostTest, LevelChangeDuringABoostLeavesNothingBehind) {
+    State().unlockedLevel = 1;
+    StartLevel(0);
+    ui().DoubleupSpeed();
+    WatchAdvert();
+    ui().DoubleupPrice();
+    WatchAdvert();
+    ui().NextLevel();
+    Frames(3);
+    ASSERT_EQ(engine.ActiveScene()->BuildIndex(), 2);
+    EXPECT_FLOAT_EQ(engine.TimeScale(), 0.5f);
+    EXPECT_EQ(gc().price_2xMultiplyer, 1);
+    EXPECT_FALSE(ui().isSpeedUp);
+}
+
+TEST_F(BoostTest, RewardArrivingAfterTheSceneChangedGrantsNothing) {
+    State().unlockedLevel = 1;
+    StartLevel(0);
+    ui().DoubleupSpeed();
+    ASSERT_TRUE(svc->ads.Close());  // closed early: the action stays stored
+    ui().NextLevel();
+    Frames(3);
+    ASSERT_EQ(engine.ActiveScene()->BuildIndex(), 2);
+    ui().AutoTap();  // a fresh request in the new scene replaces the old action
+    WatchAdvert();
+    EXPECT_TRUE(ui().isAutoTap);
+    EXPECT_FALSE(ui().isSpeedUp);
+}
+
+}  // namespace
