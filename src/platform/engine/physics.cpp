@@ -424,7 +424,15 @@ void PhysicsWorld::Step(float gameDelta, float) {
         if (!e->collider || !e->object) dead.push_back(c);
     for (Collider* c : dead) RemoveCollider(c);
 
-    impl_->world.setGravity(ToBt(gravity));
+    // The world's gravity is handed to every body when it changes, so set it
+    // only then and put back the bodies that do without it.
+    if (gravity != appliedGravity_) {
+        impl_->world.setGravity(ToBt(gravity));
+        appliedGravity_ = gravity;
+        for (auto& [c, e] : entries_)
+            if (e->dynamic && e->rigidbody && !e->rigidbody->useGravity)
+                e->body->setGravity(btVector3(0, 0, 0));
+    }
     SyncFromScene();
     auto t0 = std::chrono::steady_clock::now();
     impl_->world.stepSimulation(gameDelta > 0.0f ? gameDelta : kStep, 0);

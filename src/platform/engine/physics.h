@@ -128,6 +128,7 @@ class PhysicsWorld : public FrameSystem {
     uint64_t nextId_ = 1;
     std::unordered_set<uint64_t> touching_;  // pair keys (low id << 32 | high id)
     int64_t bulletNs_ = 0;
+    glm::vec3 appliedGravity_{0.0f, 0.0f, 0.0f};  // what the Bullet world was last given
     int64_t steps_ = 0;
 };
 
