@@ -11,6 +11,8 @@
 #include <limits>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "game/state/game_constants.h"
 #include "host/headless/runner.h"
 #include "host/headless/sim_bot.h"
@@ -51,13 +53,21 @@ private:
     fs::path path_;
 };
 
+// Resident memory of this process, from /proc (0 where that is not available).
+long ResidentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
 class Progress {
 public:
     explicit Progress(double total) : total_(total), start_(std::chrono::steady_clock::now()) {}
     void Update(double done) {
         auto now = std::chrono::steady_clock::now();
         double wall = std::chrono::duration<double>(now - start_).count();
-        if (wall < 2.0 || now - last_ < std::chrono::milliseconds(200)) return;
+        if (!tty_ || wall < 2.0 || now - last_ < std::chrono::milliseconds(200)) return;
         last_ = now;
         shown_ = true;
         double f = std::clamp(done / total_, 0.0, 1.0);
@@ -73,6 +83,7 @@ private:
     double total_;
     std::chrono::steady_clock::time_point start_, last_{};
     bool shown_ = false;
+    bool tty_ = ::isatty(2) != 0;
 };
 
 }  // namespace
@@ -92,7 +103,8 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
     // Each long frame covers one decision interval of game time, whatever the time scale.
     if (options.fast) runner.engine().maxFrameRealNs = std::numeric_limits<int64_t>::max();
     double nextSample = 0.0;
-    if (csv) *csv << "game_seconds,total_cash,sell_cash,cash_per_second,level,machines\n";
+    double nextDrain = 60.0;
+    if (csv) *csv << "game_seconds,total_cash,sell_cash,cash_per_second,level,machines,live_objects,rss_kb\n";
     while (runner.engine().GameTime() < end) {
         // The loading screen runs on ordinary frames; long frames start with the level.
         engine::Scene* scene = runner.engine().ActiveScene();
@@ -107,8 +119,15 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
         if (csv && t >= nextSample) {
             auto& g = GameConstants::Instance();
             *csv << static_cast<int64_t>(t) << ',' << g.totalCash << ',' << g.sellCashAmount << ','
-                 << g.Level().cashPerSecond << ',' << g.selectedLevel << ',' << g.GetMachineCount() << '\n';
+                 << g.Level().cashPerSecond << ',' << g.selectedLevel << ',' << g.GetMachineCount() << ','
+                 << runner.engine().LiveObjectCount() << ',' << ResidentKilobytes() << '\n';
             nextSample = t + 30.0;
+        }
+        // The runner keeps log lines and service calls for the next dump; a
+        // dump nobody reads drains them, so a long run does not pile them up.
+        if (t >= nextDrain) {
+            (void)runner.Dump();
+            nextDrain = t + 60.0;
         }
         progress.Update(t);
     }
@@ -116,6 +135,8 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
     SimResult r = bot.Result();
     r.gameSeconds = runner.engine().GameTime();
     r.liveObjects = runner.engine().LiveObjectCount();
+    // Quitting writes the save file, as closing the game would.
+    runner.Execute("quit", std::cout);
     return r;
 }
 
