@@ -9,6 +9,7 @@
 #include "game/factory/game_controller.h"
 #include "game/hud/hud_analytics.h"
 #include "game/hud/score_show.h"
+#include "game/shell/tutorial_manager.h"
 #include "game/state/game_constants.h"
 #include "platform/engine/log.h"
 #include "platform/tween/tween.h"
@@ -85,11 +86,6 @@ void SetBoostChild(const UI_Controller::ObjectRef& button, bool showing) {
         if (GameObject* c = b->GetChild(1)) c->SetActive(showing);
 }
 
-// Money is 32-bit and wraps as the record's arithmetic always has.
-int32_t Add32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 int MachineTypeCount() {
     GameController* gc = GameController::Instance;
     return gc ? static_cast<int>(gc->machinesPrefab.size()) : LevelsData::kMachineTypes;
@@ -118,9 +114,10 @@ std::string Fixed2(float v) {
     return std::string(buf, res.ptr);
 }
 
-// The tutorial has no gate of its own in this game yet: nothing holds the popup back.
+// The offer popup waits until the first-run tutorial is over (a scene without
+// a tutorial counts as done).
 bool TutorialDone() {
-    return true;
+    return !TutorialManager::Instance || TutorialManager::Instance->IsTutorialDone();
 }
 
 // A boost's timer bar: fill to 1, then every 0.25 s of game time lower it by
@@ -382,7 +379,7 @@ void UI_Controller::SellProducts() {
     }
     if (animatedCash) Engine::Current().Instantiate(animatedCash, gameObject());
     if (GameController::Instance) GameController::Instance->Sell();
-    gc.totalCash = Add32(gc.totalCash, gc.sellCashAmount);
+    gc.totalCash = AddMoney(gc.totalCash, gc.sellCashAmount);
     gc.sellCashAmount = 0;
     UpdateSellCashAmount();
     UpdateTotalCashText();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "content/scenes.h"
+#include "platform/engine/system_links.h"
 #include "host/desktop/audio.h"
 #include "host/desktop/png.h"
 #include "host/desktop/render.h"
@@ -603,6 +604,8 @@ int Run(const Options& options) {
             engine::Random::Seed(options.seed);
             host.engine.dataDirectory = options.dataDir;
             host.services = services::InstallDesktop(host.engine, options.dataDir);
+            // Store-page links open in the system's browser or store app.
+            engine::SystemLinks::SetOpener(&engine::SystemLinks::DesktopOpener);
             content::StartGame(host.engine);
             status = host.Loop();
         }
