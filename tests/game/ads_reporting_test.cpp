@@ -99,10 +99,11 @@ TEST_P(AdsReportingGateTest, ClicksSendTheTableValuesAndOnlyTheDesignHalfBeforeA
             svc->ads.ReportClick(c.format, "Mintegral");
             Json a = svc->TakeAnalytics();
             ASSERT_EQ(a.size(), loaded ? 2u : 1u);
-            if (loaded)
+            if (loaded) {
                 EXPECT_EQ(a[0], (Json{{"service", "event"},
                                       {"name", "MaxAds"},
                                       {"params", {{"OnClicked", c.value}}}}));
+            }
             EXPECT_EQ(a.back()["ad"], (Json{{"action", "Clicked"},
                                             {"kind", c.kind},
                                             {"network", "Mintegral"},
@@ -166,10 +167,11 @@ TEST_P(AdsReportingGateTest, ProgressionRowsAreGatedOnLoadedAndCarryTheLevelNumb
             r.send();
             Json a = svc->TakeAnalytics();
             ASSERT_EQ(a.size(), loaded ? 2u : 1u);
-            if (loaded)
+            if (loaded) {
                 EXPECT_EQ(a[0], (Json{{"service", "event"},
                                       {"name", r.event},
                                       {"params", {{r.param, r.value}}}}));
+            }
             EXPECT_EQ(a.back(), (Json{{"service", "design"}, {"id", r.designId}, {"value", 3.0}}));
         }
     }

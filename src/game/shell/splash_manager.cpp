@@ -22,7 +22,7 @@ void SplashManager::Init() {
 
 void SplashManager::InitFirebase() {
     Services::EventAnalytics().CheckAndFixDependenciesAsync(
-        [this](services::DependencyStatus status) {
+        [this](const services::DependencyStatus& status) {
             // On the platform's thread: only thread-safe service calls and the
             // atomic flag from here.
             if (!status.Available()) {

@@ -126,6 +126,7 @@ inline Samples MusicPad(double seconds = 8.0) {
 // A RIFF/WAVE file image of mono 16-bit samples.
 inline std::vector<uint8_t> Wav(const Samples& s) {
     std::vector<uint8_t> out;
+    out.reserve(44 + s.size() * 2);
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
@@ -133,7 +134,9 @@ inline std::vector<uint8_t> Wav(const Samples& s) {
         out.push_back(static_cast<uint8_t>(v & 0xFF));
         out.push_back(static_cast<uint8_t>(v >> 8));
     };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+    };
     uint32_t dataBytes = static_cast<uint32_t>(s.size() * 2);
     tag("RIFF");
     u32(36 + dataBytes);
