@@ -101,7 +101,7 @@ GameObject* PurchaseButton(GameObject* parent, const std::string& name, const st
                            const std::string& operation, UI_Controller::TextRef& priceText,
                            UI_Controller::ObjectRef& overlay, const std::string& overlayName) {
     GameObject* button =
-        ButtonAt(parent, name, {0.5f, 0.0f}, {216, 120}, {x, 84}, color, ui, operation);
+        ButtonAt(parent, name, {0.5f, 0.0f}, {216, 120}, {x, 180}, color, ui, operation);
     Caption(button, "Label", label, {0.5f, 0.5f}, {210, 44}, 30, kWhite, {0, 20});
     priceText = Caption(button, "Price", "$0", {0.5f, 0.5f}, {210, 40}, 28, kGold, {0, -24});
     overlay = AdvertOverlay(button, overlayName, ui, operation);
@@ -193,13 +193,13 @@ UI_Controller* BuildHud(engine::Scene& scene) {
         BoostButton(root, "AutoTapBtn", "Auto tap", -70, ui, "AutoTap", ui->autoTapFillBaar);
 
     // --- middle: the tap hint ----------------------------------------------------------
-    GameObject* hint = At(root, "TapToSpeedText", {0.5f, 0.0f}, {520, 56}, {0, 470});
+    GameObject* hint = At(root, "TapToSpeedText", {0.5f, 0.0f}, {520, 56}, {0, 540});
     Write(hint, "Tap to speed up!", 40, kWhite);
     ui->tapToSpeedText = hint;
 
-    // --- bottom: sell, then the three purchases ---------------------------------------
+    // --- bottom: sell, then the three purchases, clear of the banner strip ------------
     GameObject* sell =
-        ButtonAt(root, "SellBtn", {0.5f, 0.0f}, {300, 120}, {0, 250}, kGold, ui, "SellProducts");
+        ButtonAt(root, "SellBtn", {0.5f, 0.0f}, {300, 120}, {0, 340}, kGold, ui, "SellProducts");
     Caption(sell, "Label", "Sell", {0.5f, 0.5f}, {290, 50}, 38, kInk, {0, 22});
     ui->sellCashAmountText =
         Caption(sell, "SellCashAmount", "$0", {0.5f, 0.5f}, {290, 44}, 34, kInk, {0, -26});

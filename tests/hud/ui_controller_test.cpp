@@ -334,7 +334,15 @@ TEST_F(UiControllerTest, LastLevelOffersNoNextLevel) {
     EXPECT_EQ(svc->TakeHaptics().size(), 1u);  // the haptic still answers the tap
 }
 
+TEST_F(UiControllerTest, InterstitialPacingWaitsForTheTutorial) {
+    StartLevel(1);  // a new game: the tutorial is still running
+    ASSERT_TRUE(GameConstants::canShowInterStitials);
+    WaitGame(90.1);
+    EXPECT_FALSE(Showing(ui().gameplayAdsPopup));
+}
+
 TEST_F(UiControllerTest, InterstitialPacingOpensThePopupOnTheFlags) {
+    State().tutorialIndex = 4;  // the four tutorial steps are done
     StartLevel(1);  // above the first level interstitials are allowed from the start
     ASSERT_TRUE(GameConstants::canShowInterStitials);
     svc->TakeAds();
