@@ -25,7 +25,10 @@ struct Action {
 
 }  // namespace
 
-void EnableEconomyOnly(Runner&) { GameController::economyOnly = true; }
+void EnableEconomyOnly(Runner& runner) {
+    GameController::economyOnly = true;
+    runner.engine().physicsEnabled = false;  // nothing rides the line, so nothing to step
+}
 
 Bot::Bot(Runner& runner, const SimulateOptions& options) : runner_(runner), options_(options) {}
 

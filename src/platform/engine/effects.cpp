@@ -104,13 +104,26 @@ bool AudioSource::isPlaying() const {
 
 // --- camera ---------------------------------------------------------------------------
 
+namespace {
+bool IsMainCamera(const Camera* cam) {
+    return cam && cam->IsActiveAndEnabled() && cam->gameObject()->CompareTag("MainCamera");
+}
+}  // namespace
+
 Camera* Camera::main() {
     Engine* e = Engine::CurrentOrNull();
     if (!e) return nullptr;
+    // Asked for by every price label: remember the answer while it stays true.
+    static thread_local const Engine* cachedFor = nullptr;
+    static thread_local Handle<Camera> cached;
+    if (cachedFor == e && IsMainCamera(cached.get())) return cached.get();
+    cached.reset();
+    cachedFor = e;
     for (Component* c : e->AllComponents())
-        if (auto* cam = dynamic_cast<Camera*>(c);
-            cam && cam->IsActiveAndEnabled() && cam->gameObject()->CompareTag("MainCamera"))
+        if (auto* cam = dynamic_cast<Camera*>(c); IsMainCamera(cam)) {
+            cached = cam;
             return cam;
+        }
     return nullptr;
 }
 

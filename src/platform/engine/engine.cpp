@@ -646,24 +646,39 @@ void Engine::Step(std::chrono::nanoseconds realDelta) {
     gameNs_ += game;
     deltaTime_ = static_cast<float>(static_cast<double>(game) * 1e-9);
 
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point& mark) {
+        auto now = Clock::now();
+        int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - mark).count();
+        mark = now;
+        return ns;
+    };
+    auto mark = Clock::now();
     fixedAccumulatorNs_ += game;
     int steps = 0;
     while (fixedAccumulatorNs_ >= kFixedStepNs - kWaitSlackNs) {
         fixedAccumulatorNs_ -= kFixedStepNs;
-        if (steps++ < 32) {
+        if (steps++ < 32 && physicsEnabled) {
             for (auto& [stage, s] : systems_)
                 if (stage == FrameStage::Physics) s->Step(0.02f, 0.0f);
         }
     }
+    cost_.physicsNs += since(mark);
     RunStarts();
     RunUpdates();
+    cost_.componentsNs += since(mark);
     RunInvokes();
     RunRoutines();
+    cost_.timersNs += since(mark);
     for (auto& [stage, s] : systems_)
         if (stage == FrameStage::Tweens) s->Step(deltaTime_, unscaledDeltaTime_);
+    cost_.tweensNs += since(mark);
     RunLateUpdates();
+    cost_.componentsNs += since(mark);
     FlushDestroyed();
     if (pendingLoad_) DoSceneLoad(*pendingLoad_);
+    cost_.teardownNs += since(mark);
+    ++cost_.frames;
     input.EndFrame();
     inFrame_ = false;
 }

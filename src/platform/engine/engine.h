@@ -148,6 +148,20 @@ public:
     // The cap on one frame's real time that counts as game time (a long stall
     // does not fast-forward the game). The economy simulator raises it.
     int64_t maxFrameRealNs = kMaxFrameGameNs;
+    // Off: no physics steps at all (the economy simulator, which makes no bodies).
+    bool physicsEnabled = true;
+
+    // Wall time spent in each part of the frame since the engine started, for
+    // benchmarks and the performance notes.
+    struct FrameCost {
+        int64_t physicsNs = 0;     // fixed steps with their contact calls
+        int64_t componentsNs = 0;  // Start, Update and LateUpdate calls
+        int64_t timersNs = 0;      // delayed calls and timed routines
+        int64_t tweensNs = 0;
+        int64_t teardownNs = 0;    // destruction and scene loads
+        int64_t frames = 0;
+    };
+    const FrameCost& Cost() const { return cost_; }
 
     // --- systems -------------------------------------------------------------------
     // The engine owns its systems; they outlive every scene object.
@@ -251,6 +265,7 @@ private:
 
     int64_t gameNs_ = 0;
     int64_t eventNs_ = -1;
+    FrameCost cost_;
     int64_t realNs_ = 0;
     int64_t fixedAccumulatorNs_ = 0;
     float deltaTime_ = 0.0f;
