@@ -20,17 +20,25 @@ void SplashManager::Init() {
     InitFirebase();
 }
 
+SplashManager::~SplashManager() {
+    std::lock_guard lock(guard_->mutex);
+    guard_->owner = nullptr;
+}
+
 void SplashManager::InitFirebase() {
     Services::EventAnalytics().CheckAndFixDependenciesAsync(
-        [this](const services::DependencyStatus& status) {
+        [guard = guard_](const services::DependencyStatus& status) {
             // On the platform's thread: only thread-safe service calls and the
             // atomic flag from here.
+            std::lock_guard lock(guard->mutex);
+            SplashManager* self = guard->owner;
+            if (!self) return;  // the game has already shut this down
             if (!status.Available()) {
                 Log::Error("Could not resolve all Firebase dependencies: " + status.name);
             } else {
-                defaultAppKept_ = true;
-                InitializeFirebaseRemoteConfig();
-                firebaseLoaded = true;
+                self->defaultAppKept_ = true;
+                self->InitializeFirebaseRemoteConfig();
+                self->firebaseLoaded = true;
                 Services::EventAnalytics().LogEvent(services::EventAnalyticsService::kEventAppOpen);
             }
             Services::EventAnalytics().SetAnalyticsCollectionEnabled(true);

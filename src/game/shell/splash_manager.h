@@ -3,6 +3,8 @@
 // configuration. Kept for the whole run; later code reads `firebaseLoaded` and
 // the enabled state through SplashManager::Instance().
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 #include "game/scene/generic_singleton.h"
 #include "platform/services/remote_config.h"
@@ -15,6 +17,7 @@ class SplashManager : public GenericSingletonClass<SplashManager> {
     // may run on another thread.
     std::atomic<bool> firebaseLoaded{false};
 
+    ~SplashManager() override;
     void Start() override { Init(); }
 
     // One fetch per run, asking for fresh values; completes on the game thread.
@@ -28,4 +31,14 @@ class SplashManager : public GenericSingletonClass<SplashManager> {
     void ApplyActivatedValues();
 
     bool defaultAppKept_ = false;
+
+    // The dependency check answers on another thread, possibly after this
+    // component is gone: it reaches the component only through this guard,
+    // which the destructor empties.
+    struct WorkerGuard {
+        explicit WorkerGuard(SplashManager* o) : owner(o) {}
+        std::mutex mutex;
+        SplashManager* owner;
+    };
+    std::shared_ptr<WorkerGuard> guard_ = std::make_shared<WorkerGuard>(this);
 };
