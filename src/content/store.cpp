@@ -21,6 +21,8 @@ GameObject* BoxItem(GameObject* panel, StoreManager* store, const std::string& o
         Panel(panel, "Item " + std::to_string(i), {0.5f, 0.5f}, {150, 160}, at, kCard);
     button->AddComponent<engine::Button>()->onClick.Bind(store, operation, i);
     GameObject* overlay = Panel(button, "AdBtn", {0.5f, 0.5f}, {150, 160}, {0, 0}, kAdOverlay);
+    // A tap on the overlay reaches the same handler as the item itself.
+    overlay->AddComponent<engine::Button>()->onClick.Bind(store, operation, i);
     Label(overlay, "Counter", "0/2", {140, 40}, {0, -50}, 28)->color = {1, 1, 1, 1};
     return overlay;
 }
