@@ -242,3 +242,25 @@ TEST_F(EngineTest, SiblingIndexReordersChildren) {
     EXPECT_EQ(b->Parent(), p);
     EXPECT_EQ(a->GetSiblingIndex(), 1);
 }
+
+TEST_F(EngineTest, ActiveInHierarchyFollowsParentsThroughMovesAndToggles) {
+    Engine e;
+    GameObject* a = e.CreateObject("a");
+    GameObject* b = a->CreateChild("b");
+    GameObject* c = b->CreateChild("c");
+    GameObject* other = e.CreateObject("other");
+    a->SetActive(false);
+    EXPECT_FALSE(c->ActiveInHierarchy());
+    b->SetActive(false);
+    a->SetActive(true);
+    EXPECT_FALSE(c->ActiveInHierarchy());  // b itself is still off
+    b->SetActive(true);
+    EXPECT_TRUE(c->ActiveInHierarchy());
+    other->SetActive(false);
+    b->SetParent(other);
+    EXPECT_FALSE(c->ActiveInHierarchy());
+    b->SetParent(nullptr);
+    EXPECT_TRUE(c->ActiveInHierarchy());
+    GameObject* d = other->CreateChild("d");
+    EXPECT_FALSE(d->ActiveInHierarchy());
+}

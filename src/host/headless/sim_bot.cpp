@@ -102,7 +102,11 @@ void Bot::Decide() {
 
     // Sell once the box holds five seconds' worth of income, as the pulsing
     // sell button suggests.
-    if (g.sellCashAmount > 0 && level.cashPerSecond * 5.0f < static_cast<float>(g.sellCashAmount)) {
+    // Late in the game five seconds' income no longer fits the 32-bit money
+    // range: sell a box once it holds half of that range.
+    bool boxFull = g.sellCashAmount >= std::numeric_limits<int32_t>::max() / 2;
+    if (g.sellCashAmount > 0 &&
+        (boxFull || level.cashPerSecond * 5.0f < static_cast<float>(g.sellCashAmount))) {
         result_.totalEarned += g.sellCashAmount;
         Do("call UI_Controller.SellProducts");
         ++result_.sales;
@@ -126,6 +130,12 @@ void Bot::Decide() {
     };
     auto cheapest = std::min_element(actions.begin(), actions.end(),
                                      [](const Action& x, const Action& y) { return x.price < y.price; });
+    // A stall: nothing at all is affordable, even counting the box's cash.
+    int64_t purse = static_cast<int64_t>(g.totalCash) + g.sellCashAmount;
+    bool anyAffordable = (levelPrice >= 0 && purse >= levelPrice) ||
+                         (cheapest != actions.end() && purse >= cheapest->price);
+    if (anyAffordable) lastAffordable_ = t;
+    result_.longestStall = std::max(result_.longestStall, t - lastAffordable_);
 
     if (levelPrice >= 0 && g.totalCash >= levelPrice &&
         (options_.strategy == "saver" || cheapest == actions.end() || cheapest->price >= levelPrice)) {

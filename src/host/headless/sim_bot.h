@@ -32,6 +32,7 @@ private:
     double nextDecision_ = 0;
     double nextIdleSale_ = 60;
     double lastPurchase_ = 0;
+    double lastAffordable_ = 0;
     double lastAdvert_ = -1e9;
     bool rewardedRequested_ = false;
 };

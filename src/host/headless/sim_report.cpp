@@ -41,9 +41,9 @@ std::string SummaryTable(const SimResult& r, const SimulateOptions& o, double wa
     char buf[160];
     s << "strategy " << o.strategy << (o.ads ? " with adverts" : " without adverts")
       << (o.fast ? ", economy only" : ", full simulation") << ", seed " << o.seed << "\n\n";
-    s << "| measure                     | value        |\n|-----------------------------|--------------|\n";
+    s << "| measure                         | value        |\n|---------------------------------|--------------|\n";
     auto row = [&](const char* k, const std::string& v) {
-        std::snprintf(buf, sizeof buf, "| %-27s | %12s |\n", k, v.c_str());
+        std::snprintf(buf, sizeof buf, "| %-31s | %12s |\n", k, v.c_str());
         s << buf;
     };
     for (int l = 1; l < 4; ++l) {
@@ -58,6 +58,7 @@ std::string SummaryTable(const SimResult& r, const SimulateOptions& o, double wa
     row("rewarded adverts watched", std::to_string(r.rewardedWatched));
     row("interstitials closed", std::to_string(r.interstitialsClosed));
     row("longest wait for a purchase", Clock(r.longestWaitForPurchase));
+    row("longest stall (none affordable)", Clock(r.longestStall));
     row("cash earned by sales", std::to_string(r.totalEarned));
     row("cash at the end", std::to_string(r.finalCash));
     row("level at the end", std::to_string(r.finalLevel + 1));

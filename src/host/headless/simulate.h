@@ -26,7 +26,8 @@ struct SimResult {
     double levelReachedAt[4] = {0, -1, -1, -1};  // game seconds; -1: not reached
     int added = 0, merged = 0, invested = 0, levelsBought = 0, sales = 0;
     int rewardedWatched = 0, interstitialsClosed = 0;
-    double longestWaitForPurchase = 0;  // game seconds with something to buy but no purchase
+    double longestWaitForPurchase = 0;  // game seconds between two purchases
+    double longestStall = 0;            // game seconds with nothing affordable at all
     double gameSeconds = 0;
     int64_t finalCash = 0;
     int64_t totalEarned = 0;  // cash credited by sales

@@ -118,6 +118,7 @@ std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject* obj) {
 void Scene::AdoptRoot(std::unique_ptr<GameObject> obj, int index) {
     obj->SetParentRaw(nullptr);
     obj->SetScene(this);
+    obj->RefreshHierarchy();
     int n = static_cast<int>(roots_.size());
     if (index < 0 || index > n) index = n;
     roots_.insert(roots_.begin() + index, std::move(obj));

@@ -12,16 +12,20 @@ namespace engine {
 GameObject::GameObject(std::string n) : name(std::move(n)) {}
 GameObject::~GameObject() = default;
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+void GameObject::RefreshHierarchy() {
+    bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
+    bool now = activeSelf_ && parentActive;
+    // The subtree below agrees with the old value, so an unchanged value ends the walk.
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (auto& c : children_) c->RefreshHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool was = ActiveInHierarchy();
     activeSelf_ = active;
+    RefreshHierarchy();
     bool now = ActiveInHierarchy();
     if (was != now) {
         if (auto* e = Engine::CurrentOrNull()) e->ActivationChanged(this, now);
@@ -70,6 +74,7 @@ std::unique_ptr<GameObject> GameObject::ReleaseChild(GameObject* child) {
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
     child->parent_ = this;
     child->SetScene(scene_);
+    child->RefreshHierarchy();
     int n = ChildCount();
     if (index < 0 || index > n) index = n;
     children_.insert(children_.begin() + index, std::move(child));

@@ -27,7 +27,8 @@ public:
 
     // --- active flag -------------------------------------------------------
     bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
+    // Active and every parent active (kept up to date, so asking is cheap).
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     bool CompareTag(const std::string& t) const { return tag == t; }
 
@@ -102,9 +103,12 @@ public:
     void AdoptChild(std::unique_ptr<GameObject> child, int index = -1);
     bool destroyRequested = false;
     void KillTree();
+    // Works out the cached hierarchy flag again for this object and below it.
+    void RefreshHierarchy();
 
 private:
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
