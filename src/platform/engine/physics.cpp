@@ -307,9 +307,15 @@ void PhysicsWorld::SyncFromScene() {
             Rebuild(*e);
             continue;
         }
-        glm::vec3 pos = obj->Position();
-        glm::quat rot = obj->Rotation();
-        glm::vec3 scale = obj->LossyScale();
+        // One walk up the tree for the position and the rotation.
+        glm::quat rot = obj->localRotation;
+        glm::vec3 pos = obj->localPosition;
+        glm::vec3 scale = obj->localScale;
+        for (const GameObject* p = obj->Parent(); p; p = p->Parent()) {
+            pos = p->localPosition + p->localRotation * (p->localScale * pos);
+            rot = p->localRotation * rot;
+            scale = p->localScale * scale;
+        }
         if (!Near(scale, e->scale)) {
             e->scale = scale;
             impl_->world.removeRigidBody(e->body.get());
