@@ -21,25 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh empty directory for a hermetic run; removed when the run ends.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "confectory-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 int RunScriptCommand(const std::string& file, const std::optional<std::string>& dataDir, uint64_t seed) {
-    std::optional<TempDir> temp;
+    std::optional<engine::TempDirectory> temp;
     fs::path dir;
     if (dataDir) {
         dir = *dataDir;

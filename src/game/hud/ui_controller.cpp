@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/ads/ads_manager.h"
+#include "game/ads/game_analytics.h"
 #include "game/factory/game_controller.h"
-#include "game/hud/hud_analytics.h"
 #include "game/hud/score_show.h"
 #include "game/shell/tutorial_manager.h"
 #include "game/state/game_constants.h"
@@ -195,11 +195,11 @@ void UI_Controller::UpdateTotalCashText() {
     int32_t k = 4 - level.userProgressCounter;
     int32_t price = gc.GetNextLevelPrice();
     if (k >= 1 && price / k < gc.totalCash) {
-        hud::analytics::CashMilestone("1/" + std::to_string(k) + " of LevelPrice");
+        game_analytics::SendCashMilestone(k);
         level.userProgressCounter += 1;
         return;
     }
-    if (k < 1 && price < gc.totalCash) hud::analytics::CashMilestone("More then LevelPrice");
+    if (k < 1 && price < gc.totalCash) game_analytics::SendCashAboveLevelPrice();
 }
 
 void UI_Controller::UpdateSellCashAmount() {
@@ -278,7 +278,7 @@ void UI_Controller::Add_Machine() {
             Log::Info("Rewarded Video Completed ... !");
             self->CheckAndAddMachine();
             if (State().doubleSpeedBtn) State().autoTapBtn = true;
-            hud::analytics::Progression("MachineAdded", "RewardedAds", "MachineAdded:RewardBased");
+            game_analytics::SendMachineAddedByReward();
         });
         return;
     }
@@ -286,7 +286,7 @@ void UI_Controller::Add_Machine() {
     if (gc.totalCash < price) return;
     gc.totalCash -= price;
     CheckAndAddMachine();
-    hud::analytics::Progression("MachineAdded", "CashBased", "MachineAdded:CashBased");
+    game_analytics::SendMachineAddedWithCash();
 }
 
 void UI_Controller::Merge_Machine() {
@@ -298,8 +298,7 @@ void UI_Controller::Merge_Machine() {
             if (!self) return;
             Log::Info("Rewarded Video Completed ... !");
             self->CheckAndMergeMachine();
-            hud::analytics::Progression("MachineMerged", "RewardedAds",
-                                        "MachineMerged:RewardBased");
+            game_analytics::SendMachineMergedByReward();
         });
         return;
     }
@@ -307,7 +306,7 @@ void UI_Controller::Merge_Machine() {
     if (gc.totalCash < price) return;
     gc.totalCash -= price;
     CheckAndMergeMachine();
-    hud::analytics::Progression("MachineMerged", "CashBased", "MachineMerged:CashBased");
+    game_analytics::SendMachineMergedWithCash();
 }
 
 void UI_Controller::Investment_Increase() {
@@ -320,7 +319,7 @@ void UI_Controller::Investment_Increase() {
             Log::Info("Rewarded Video Completed ... !");
             State().doublePriceBtn = true;
             self->CheckAndInsvest();
-            hud::analytics::Progression("Investment", "RewardBased", "Investment:RewardBased");
+            game_analytics::SendInvestmentByReward();
         });
         return;
     }
@@ -328,7 +327,7 @@ void UI_Controller::Investment_Increase() {
     if (gc.totalCash < price) return;
     gc.totalCash -= price;
     CheckAndInsvest();
-    hud::analytics::Progression("Investment", "CashBased", "Investment:CashBased");
+    game_analytics::SendInvestmentWithCash();
 }
 
 void UI_Controller::CheckAndAddMachine() {
@@ -410,7 +409,7 @@ void UI_Controller::NextLevel() {
     gc.unlockedLevel += 1;
     Engine::Current().LoadScene(gc.selectedLevel + 1);
     isSceneLoading = true;
-    hud::analytics::LevelCompleted(gc.selectedLevel + 1);
+    game_analytics::SendLevelCompleted();
 }
 
 void UI_Controller::PreviousLevel() {
@@ -448,7 +447,7 @@ void UI_Controller::DoubleupSpeed() {
     AdsManager::Instance->ShowRewardedAds([self] {
         if (!self) return;
         self->StartCoroutine(self->ResetSpeed());
-        hud::analytics::Progression("SpeedUp_2x", "RewardedAds", "SpeedUp_2x:RewardBased");
+        game_analytics::SendSpeedUpByReward();
     });
 }
 
@@ -458,7 +457,7 @@ void UI_Controller::DoubleupPrice() {
     AdsManager::Instance->ShowRewardedAds([self] {
         if (!self) return;
         self->StartCoroutine(self->ResetPrice());
-        hud::analytics::Progression("PriceUp_2x", "RewardedAds", "PriceUp_2x:RewardBased");
+        game_analytics::SendPriceUpByReward();
     });
 }
 
@@ -469,7 +468,7 @@ void UI_Controller::AutoTap() {
         if (!self) return;
         SetShowing(self->tapToSpeedText, false);
         self->StartCoroutine(self->ResetAutoTap());
-        hud::analytics::Progression("AutoTap", "RewardedAds", "AutoTap:RewardBased");
+        game_analytics::SendAutoTapByReward();
     });
 }
 

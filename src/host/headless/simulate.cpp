@@ -37,21 +37,6 @@ void AddSimulateOptions(CLI::App& app, SimulateOptions& o) {
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "confectory-sim-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Resident memory of this process, from /proc (0 where that is not available).
 long ResidentKilobytes() {
@@ -141,12 +126,12 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
 }
 
 int RunSimulate(const SimulateOptions& options) {
-    std::optional<TempDir> temp;
+    std::optional<engine::TempDirectory> temp;
     fs::path dir;
     if (options.dataDir) {
         dir = *options.dataDir;
     } else {
-        temp.emplace();
+        temp.emplace("confectory-sim");
         dir = temp->path();
     }
     if (auto st = engine::PrepareDataDirectory(dir); !st.ok()) {

@@ -109,4 +109,17 @@ Status PrepareDataDirectory(const fs::path& dir) {
     return Status::Ok();
 }
 
+TempDirectory::TempDirectory(const std::string& prefix) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+}
+
+TempDirectory::~TempDirectory() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+}
+
 }  // namespace engine

@@ -22,4 +22,19 @@ std::filesystem::path DefaultDataDirectory();
 // Makes sure `dir` exists and is a writable directory; the error says what is wrong.
 Status PrepareDataDirectory(const std::filesystem::path& dir);
 
+// A new, empty directory under the system's temporary folder, removed with
+// everything in it when this goes away (hermetic headless runs). path() is
+// empty when it could not be made.
+class TempDirectory {
+public:
+    explicit TempDirectory(const std::string& prefix = "confectory");
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 }  // namespace engine
