@@ -241,6 +241,10 @@ void BuildMarketScreens(engine::Scene& scene, UI_Controller* ui) {
     Toggle(settingsBtn, settings, true);
 
     BuildTutorial(hud, ui, shopBtn);
+
+    // The screens open over everything else of the HUD, the offer popup on top.
+    for (GameObject* screen : {marketOverlay, store, settings, ui->gameplayAdsPopup.get()})
+        if (screen && screen->Parent() == hud) screen->SetSiblingIndex(hud->ChildCount() - 1);
 }
 
 }  // namespace content

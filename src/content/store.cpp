@@ -1,4 +1,5 @@
 #include "content/market.h"
+#include "content/templates_factory.h"
 #include "game/market/store_manager.h"
 
 namespace content {
@@ -14,12 +15,16 @@ const glm::vec4 kAdOverlay{0.1f, 0.1f, 0.15f, 0.75f};
 
 // An item button at grid cell i whose tap calls `operation` with i; its advert
 // overlay (with the counter as first child) is returned.
-GameObject* BoxItem(GameObject* panel, StoreManager* store, const std::string& operation, int i) {
+GameObject* BoxItem(GameObject* panel, StoreManager* store, const std::string& operation, int i,
+                    const std::string& picture) {
     const glm::vec2 at{-170.0f + 170.0f * static_cast<float>(i % 3),
                        90.0f - 180.0f * static_cast<float>(i / 3)};
     GameObject* button =
         Panel(panel, "Item " + std::to_string(i), {0.5f, 0.5f}, {150, 160}, at, kCard);
     button->AddComponent<engine::Button>()->onClick.Bind(store, operation, i);
+    GameObject* icon = Panel(button, "Picture", {0.5f, 0.5f}, {110, 110}, {0, 8}, kCard);
+    icon->GetComponent<engine::Image>()->sprite = picture;
+    icon->GetComponent<engine::Image>()->raycastTarget = false;
     GameObject* overlay = Panel(button, "AdBtn", {0.5f, 0.5f}, {150, 160}, {0, 0}, kAdOverlay);
     // A tap on the overlay reaches the same handler as the item itself.
     overlay->AddComponent<engine::Button>()->onClick.Bind(store, operation, i);
@@ -30,6 +35,7 @@ GameObject* BoxItem(GameObject* panel, StoreManager* store, const std::string& o
 }  // namespace
 
 GameObject* BuildStore(GameObject* hud) {
+    RegisterBoxPictures();
     GameObject* screen = Cover(hud, "Store", {0.0f, 0.0f, 0.0f, 0.6f});
     screen->GetComponent<engine::Image>()->raycastTarget = true;
     engine::Engine::BuildScope scope(engine::Engine::Current());
@@ -76,8 +82,8 @@ GameObject* BuildStore(GameObject* hud) {
     store->luxuaryPanelBtns = luxury;
     store->spacialPanelBtns = special;
     for (int i = 0; i < kItems; ++i) {
-        store->sweetAdBtns.push_back(BoxItem(sweet, store, "SelectSweetBtn", i));
-        store->luxuaryAdBtns.push_back(BoxItem(luxury, store, "SelectLuxuaryBtn", i));
+        store->sweetAdBtns.push_back(BoxItem(sweet, store, "SelectSweetBtn", i, "sweetBox" + std::to_string(i)));
+        store->luxuaryAdBtns.push_back(BoxItem(luxury, store, "SelectLuxuaryBtn", i, "luxuryBox" + std::to_string(i)));
     }
     for (int i = 0; i < 2; ++i) {
         GameObject* gift = Panel(special, "Gift " + std::to_string(i), {0.5f, 0.5f}, {280, 300},

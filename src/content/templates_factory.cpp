@@ -1,5 +1,7 @@
 #include "content/templates_factory.h"
 
+#include "platform/engine/ui.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -225,6 +227,17 @@ void BuildBoxCatcher(GameObject& catcher, bool walls, glm::vec4 color, glm::vec4
     // A band of trim round the rim.
     GameObject* band = Child(*decor, "Band", {0.0f, 0.62f, kTrayHalfZ + kWall + 0.01f});
     Draw(*band, Shape::Box, {w, 0.12f, 0.02f}, trim);
+}
+
+void RegisterBoxPictures() {
+    for (int i = 0; i < kBoxDesigns; ++i) {
+        const BoxLook& look = kBoxes[static_cast<size_t>(i)];
+        int half = kBoxDesigns / 2;
+        std::string name = (i < half ? "sweetBox" : "luxuryBox") + std::to_string(i % half);
+        engine::Sprites::Register(name, {look.color, look.trim, engine::SpritePattern::GiftBox});
+    }
+    engine::Sprites::Register("itemNormal", {{1.0f, 1.0f, 1.0f, 1}, {1, 1, 1, 1}, engine::SpritePattern::Plain});
+    engine::Sprites::Register("itemSelected", {{1.0f, 0.85f, 0.35f, 1}, {1, 1, 1, 1}, engine::SpritePattern::Plain});
 }
 
 engine::ObjectTemplate BoxTemplate(int design) {

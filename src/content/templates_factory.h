@@ -15,6 +15,9 @@ engine::ObjectTemplate ProductTemplate(int type);
 engine::ObjectTemplate MachineTemplate(int type, engine::ObjectTemplate product);
 // A packing box of a design; its origin is the floor of the tray.
 engine::ObjectTemplate BoxTemplate(int design);
+// The store's pictures of the box designs ("sweetBox0" ... "luxuryBox5") and of
+// its item cards, in the designs' own colours.
+void RegisterBoxPictures();
 // The catching part of a box (trigger, sale animation, product holder) on
 // `catcher`; `walls` adds the tray's solid walls.
 void BuildBoxCatcher(engine::GameObject& catcher, bool walls, glm::vec4 color, glm::vec4 trim);

@@ -11,6 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "host/desktop/mesh.h"
+#include "platform/engine/ui.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/renderable.h"
 
@@ -577,13 +578,24 @@ struct Renderer::Impl {
 
     // --- overlay -----------------------------------------------------------------
 
-    void DrawWidget(engine::GameObject* go, const Rect& parent, bool isCanvas) {
+    // `scale` is the product of the parents' local scales: a scaled widget
+    // draws smaller or larger about its pivot, its children and texts with it.
+    void DrawWidget(engine::GameObject* go, const Rect& parent, bool isCanvas,
+                    glm::vec2 scale = {1.0f, 1.0f}) {
         if (!go->ActiveSelf()) return;
         Rect rect = parent;
         auto* rt = go->GetComponent<engine::RectTransform>();
-        if (rt && !isCanvas)
-            rect = LayoutRect(parent, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition,
-                              rt->sizeDelta);
+        if (rt && !isCanvas) {
+            glm::vec2 own{go->localScale.x, go->localScale.y};
+            rect = LayoutRect(parent, rt->anchorMin, rt->anchorMax, rt->pivot,
+                              rt->anchoredPosition * scale, rt->sizeDelta * scale);
+            glm::vec2 pivotPos{rect.x + rect.w * rt->pivot.x, rect.y + rect.h * rt->pivot.y};
+            rect.w *= own.x;
+            rect.h *= own.y;
+            rect.x = pivotPos.x - rect.w * rt->pivot.x;
+            rect.y = pivotPos.y - rect.h * rt->pivot.y;
+            scale *= own;
+        }
         auto* button = go->GetComponent<engine::Button>();
         auto* image = go->GetComponent<engine::Image>();
         if (image && image->Enabled()) {
@@ -608,7 +620,11 @@ struct Renderer::Impl {
                 case engine::FillMethod::None:
                     break;
             }
+            const engine::SpriteLook* look =
+                image->sprite.empty() ? nullptr : engine::Sprites::Find(image->sprite);
+            if (look) d.color = color * look->fill;
             ScreenRect(ToWindow(shown), d);
+            if (look && look->pattern == engine::SpritePattern::GiftBox) DrawGiftBox(shown, *look, color);
             if (image->raycastTarget) hits->push_back({go, rect});
         } else if (button && button->Enabled()) {
             hits->push_back({go, rect});
@@ -616,9 +632,20 @@ struct Renderer::Impl {
         if (auto* text = go->GetComponent<engine::Text>(); text && text->Enabled()) {
             glm::vec4 c = text->color;
             if (button && button->Enabled() && !button->interactable) c.a *= 0.6f;
-            DrawText(text->text, text->fontSize, c, text->bold, text->align, ToWindow(rect));
+            DrawText(text->text, text->fontSize * scale.y, c, text->bold, text->align, ToWindow(rect));
         }
-        for (auto& child : go->Children()) DrawWidget(child.get(), rect, false);
+        for (auto& child : go->Children()) DrawWidget(child.get(), rect, false, scale);
+    }
+
+    // A packing box seen from the front: its colour, a ribbon across in the
+    // trim colour and a darker lid.
+    void DrawGiftBox(const Rect& r, const engine::SpriteLook& look, glm::vec4 tint) {
+        FlatDraw d;
+        d.color = tint * glm::vec4(glm::vec3(look.fill) * 0.75f, look.fill.a);
+        ScreenRect(ToWindow(Rect{r.x + r.w * 0.12f, r.y + r.h * 0.62f, r.w * 0.76f, r.h * 0.12f}), d);
+        d.color = tint * look.accent;
+        ScreenRect(ToWindow(Rect{r.x + r.w * 0.44f, r.y + r.h * 0.18f, r.w * 0.12f, r.h * 0.64f}), d);
+        ScreenRect(ToWindow(Rect{r.x + r.w * 0.12f, r.y + r.h * 0.40f, r.w * 0.76f, r.h * 0.10f}), d);
     }
 
     void DrawOverlay(engine::Engine& engine) {

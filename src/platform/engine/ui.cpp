@@ -1,5 +1,8 @@
 #include "platform/engine/ui.h"
 
+#include <map>
+#include <mutex>
+
 namespace engine {
 
 const TypeInfo& RectTransform::StaticType() {
@@ -21,6 +24,25 @@ const TypeInfo& Image::StaticType() {
 const TypeInfo& Button::StaticType() {
     static const TypeInfo type{"Button", {Op("Click", &Button::ClickOp)}};
     return type;
+}
+
+namespace {
+std::mutex g_spriteMutex;
+std::map<std::string, SpriteLook>& SpriteTable() {
+    static std::map<std::string, SpriteLook> table;
+    return table;
+}
+}  // namespace
+
+void Sprites::Register(const std::string& name, const SpriteLook& look) {
+    std::lock_guard lock(g_spriteMutex);
+    SpriteTable()[name] = look;
+}
+
+const SpriteLook* Sprites::Find(const std::string& name) {
+    std::lock_guard lock(g_spriteMutex);
+    auto it = SpriteTable().find(name);
+    return it == SpriteTable().end() ? nullptr : &it->second;
 }
 
 void Image::SetNativeSize() {

@@ -45,6 +45,21 @@ public:
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
+// How a named picture looks: the game describes its pictures instead of
+// shipping image files, and a host draws them from these descriptions.
+enum class SpritePattern { Plain, GiftBox };
+struct SpriteLook {
+    glm::vec4 fill{1.0f};
+    glm::vec4 accent{1.0f};
+    SpritePattern pattern = SpritePattern::Plain;
+};
+class Sprites {
+public:
+    static void Register(const std::string& name, const SpriteLook& look);
+    // nullptr for a name nobody registered (drawn as a plain rectangle).
+    static const SpriteLook* Find(const std::string& name);
+};
+
 class Image : public Component {
     CONFECTORY_COMPONENT(Image)
 public:
