@@ -1,6 +1,7 @@
 #include "content/market.h"
 
 #include "game/market/customer_control.h"
+#include "game/market/market_view.h"
 #include "game/market/min_game_controller.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/navigation.h"
@@ -217,6 +218,15 @@ GameObject* BuildMarket(engine::Scene& scene, GameObject* hud) {
     return overlay;
 }
 
+namespace {
+engine::Camera* FindCamera(engine::Scene& scene) {
+    for (auto& root : scene.Roots())
+        for (auto* cam : root->GetComponentsInChildren<engine::Camera>(true))
+            if (cam->gameObject()->CompareTag("MainCamera")) return cam;
+    return nullptr;
+}
+}  // namespace
+
 void BuildMarketScreens(engine::Scene& scene, UI_Controller* ui) {
     GameObject* hud = ui->gameObject();
     GameObject* marketOverlay = BuildMarket(scene, hud);
@@ -241,6 +251,22 @@ void BuildMarketScreens(engine::Scene& scene, UI_Controller* ui) {
     Toggle(settingsBtn, settings, true);
 
     BuildTutorial(hud, ui, shopBtn);
+
+    // Opening the market turns the camera to it and puts the factory's controls away.
+    if (marketOverlay) {
+        auto* view = marketOverlay->AddComponent<MarketView>();
+        if (engine::Camera* cam = FindCamera(scene)) view->camera = cam->gameObject();
+        view->viewPosition = kMarketOrigin + glm::vec3(3.0f, 11.0f, -8.5f);
+        view->lookAt = kMarketOrigin + glm::vec3(3.0f, 0.0f, 2.5f);
+        view->ui = ui;
+        for (auto* h : {&ui->addmachineBtn, &ui->mergeBtn, &ui->investmentBtn, &ui->sellBtn,
+                        &ui->tapToSpeedText, &ui->speedUpBtn, &ui->priceUpBtn, &ui->autoTapBtn,
+                        &ui->nextLevelBtnLock, &ui->nextLevelBtnunlock})
+            view->hidden.push_back(*h);
+        for (GameObject* g : {shopBtn, marketBtn, settingsBtn, hud->Find("TapArea"),
+                              hud->Find("PreviousLevelBtn")})
+            if (g) view->hidden.push_back(g);
+    }
 
     // The screens open over everything else of the HUD, the offer popup on top.
     for (GameObject* screen : {marketOverlay, store, settings, ui->gameplayAdsPopup.get()})
