@@ -17,7 +17,12 @@ namespace {
 
 void SimulateFor(benchmark::State& state, bool fast, double hours) {
     engine::Log::SetStderrEnabled(false);
-    auto dir = std::filesystem::temp_directory_path() / (fast ? "confectory-bench-fast" : "confectory-bench-full");
+    // The save file is fsynced at every focus change (each advert): keep it in
+    // memory so the figure measures the game, not the disk.
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
+    auto dir = base / (fast ? "confectory-bench-fast" : "confectory-bench-full");
     double game = 0, wall = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(dir);

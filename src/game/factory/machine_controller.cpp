@@ -84,7 +84,8 @@ void MachineController::CreateProduct() {
             productPrefab, outlet->Position(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), gc->gameObject());
         product->AddComponent<engine::ConstantForce>()->force = gameObject()->Forward() * 8.0f;
     }
-    StartCoroutine(ShowProductPrice());
+    // The price label is only something to look at: the economy-only mode skips it.
+    if (!GameController::economyOnly) StartCoroutine(ShowProductPrice());
     GameConstants& state = GameConstants::Instance();
     if (!state.sellCalculateOnTrigger)
         state.sellCashAmount = AddMoney(state.sellCashAmount, MoneyFromValue(CheckProductPrice()));

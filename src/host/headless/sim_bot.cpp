@@ -33,6 +33,21 @@ void EnableEconomyOnly(Runner& runner) {
 Bot::Bot(Runner& runner, const SimulateOptions& options) : runner_(runner), options_(options) {}
 
 bool Bot::Do(const std::string& line) {
+    // The HUD's operations are called through its operation table directly,
+    // as a bound button would; other lines go through the runner.
+    static const std::string kHud = "call UI_Controller.";
+    if (line.rfind(kHud, 0) == 0) {
+        engine::Component* hud = hud_.get();
+        if (!hud || !hud->gameObject() || hud->gameObject()->destroyRequested) {
+            hud = runner_.engine().FindComponentByType("UI_Controller");
+            hud_ = hud;
+        }
+        if (!hud) return false;
+        const engine::Operation* op = hud->Type().FindOperation(line.substr(kHud.size()));
+        if (!op || !op->call) return false;
+        op->call(*hud);
+        return true;
+    }
     try {
         runner_.Execute(line, std::cout);
         return true;

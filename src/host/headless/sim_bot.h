@@ -2,6 +2,7 @@
 // The simulator's player: reads the game-state record and presses the HUD's
 // buttons through the same operations the buttons are bound to.
 #include "host/headless/simulate.h"
+#include "platform/engine/component.h"
 
 namespace headless {
 
@@ -35,6 +36,7 @@ private:
     double lastAffordable_ = 0;
     double lastAdvert_ = -1e9;
     bool rewardedRequested_ = false;
+    engine::Handle<engine::Component> hud_;
 };
 
 }  // namespace headless

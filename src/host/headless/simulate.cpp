@@ -88,7 +88,7 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
     // Each long frame covers one decision interval of game time, whatever the time scale.
     if (options.fast) runner.engine().maxFrameRealNs = std::numeric_limits<int64_t>::max();
     double nextSample = 0.0;
-    double nextDrain = 60.0;
+    double nextDrain = 600.0;
     if (csv) *csv << "game_seconds,total_cash,sell_cash,cash_per_second,level,machines,live_objects,rss_kb\n";
     while (runner.engine().GameTime() < end) {
         // The loading screen runs on ordinary frames; long frames start with the level.
@@ -112,7 +112,7 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
         // dump nobody reads drains them, so a long run does not pile them up.
         if (t >= nextDrain) {
             (void)runner.Dump();
-            nextDrain = t + 60.0;
+            nextDrain = t + 600.0;
         }
         progress.Update(t);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The base of every behaviour attached to a scene object, with its life-cycle
 // calls. The engine calls them in the frame order of docs/architecture.md.
+#include <cstddef>
 #include <string>
 
 #include "platform/engine/object.h"
@@ -38,8 +39,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // A component that does not override these is left out of the per-frame
+    // passes after its first one (the base versions mark it). An override must
+    // not call them.
+    virtual void Update() { wantsUpdate = false; }
+    virtual void LateUpdate() { wantsLateUpdate = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(const Collision&) {}
@@ -69,6 +73,9 @@ public:
     bool started = false;
     bool enableCalled = false;  // OnEnable has run more recently than OnDisable
     bool destroyRequested = false;
+    size_t registryIndex = static_cast<size_t>(-1);  // slot in the engine's component list
+    bool wantsUpdate = true;
+    bool wantsLateUpdate = true;
     void MarkDead() { Kill(); }
 
 private:

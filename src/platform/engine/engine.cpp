@@ -21,7 +21,8 @@ void CollectTree(GameObject* obj, std::vector<GameObject*>& objects,
     for (auto& ch : obj->Children()) CollectTree(ch.get(), objects, components);
 }
 
-void CallSafely(const char* what, Component* c, const std::function<void()>& fn) {
+template <typename Fn>
+void CallSafely(const char* what, Component* c, Fn&& fn) {
     try {
         fn();
     } catch (const std::exception& ex) {
@@ -234,6 +235,7 @@ void Engine::EndBuild() {
 }
 
 void Engine::RegisterComponent(Component* c) {
+    c->registryIndex = components_.size();
     components_.push_back(c);
     WakeComponent(c);
 }
@@ -358,11 +360,7 @@ void Engine::DestroyComponentNow(Component* c) {
     StopRoutines(c);
     CancelInvoke(c, nullptr);
     c->MarkDead();
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) {
-        *it = nullptr;
-        ++deadComponents_;
-    }
+    ForgetComponent(c);
     if (GameObject* go = c->gameObject()) go->DetachComponent(c);
 }
 
@@ -388,14 +386,7 @@ void Engine::DestroyTreeNow(GameObject* obj) {
     }
     for (auto& [stage, s] : systems_)
         for (GameObject* o : objs) s->OnObjectDestroyed(o);
-    std::vector<Component*> sorted = comps;
-    std::sort(sorted.begin(), sorted.end());
-    for (Component*& slot : components_) {
-        if (slot && std::binary_search(sorted.begin(), sorted.end(), slot)) {
-            slot = nullptr;
-            ++deadComponents_;
-        }
-    }
+    for (Component* c : comps) ForgetComponent(c);
     obj->KillTree();
     // Release the memory: detach from the tree that owns it.
     if (GameObject* p = obj->Parent()) {
@@ -590,7 +581,7 @@ void Engine::RunUpdates() {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (!c || !c->started || !c->IsActiveAndEnabled()) continue;
+        if (!c || !c->wantsUpdate || !c->started || !c->IsActiveAndEnabled()) continue;
         CallSafely("Update", c, [c] { c->Update(); });
     }
 }
@@ -599,7 +590,7 @@ void Engine::RunLateUpdates() {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (!c || !c->started || !c->IsActiveAndEnabled()) continue;
+        if (!c || !c->wantsLateUpdate || !c->started || !c->IsActiveAndEnabled()) continue;
         CallSafely("LateUpdate", c, [c] { c->LateUpdate(); });
     }
 }
@@ -630,9 +621,19 @@ void Engine::FlushDestroyed() {
     Compact();
 }
 
+void Engine::ForgetComponent(Component* c) {
+    size_t i = c->registryIndex;
+    if (i < components_.size() && components_[i] == c) {
+        components_[i] = nullptr;
+        ++deadComponents_;
+    }
+    c->registryIndex = static_cast<size_t>(-1);
+}
+
 void Engine::Compact() {
     if (deadComponents_ < 256 || deadComponents_ * 2 < components_.size()) return;
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex = i;
     deadComponents_ = 0;
 }
 

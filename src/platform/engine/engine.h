@@ -243,6 +243,7 @@ private:
     void CollectDue();
     bool RoutineDue(const RoutineEntry& e) const;
     void Compact();
+    void ForgetComponent(Component* c);
 
     std::map<int, std::pair<std::string, SceneBuilder>> builders_;
     std::unique_ptr<Scene> active_;
