@@ -89,8 +89,8 @@ void BuildLevelScene(engine::Scene& scene, int level) {
 
     GameObject* cameraObj = scene.CreateObject("Main Camera");
     cameraObj->tag = "MainCamera";
-    cameraObj->localPosition = {0.0f, 8.0f, -3.5f};
-    cameraObj->LookAt({0.0f, -0.5f, 8.0f});
+    cameraObj->localPosition = {0.0f, 10.5f, -8.0f};
+    cameraObj->LookAt({0.0f, -1.5f, 6.5f});
     cameraObj->AddComponent<engine::Camera>()->fieldOfView = 60.0f;
 
     GameObject* floor = scene.CreateObject("Floor");
