@@ -269,8 +269,10 @@ void BuildMarketScreens(engine::Scene& scene, UI_Controller* ui) {
     }
 
     // The screens open over everything else of the HUD, the offer popup on top.
-    for (GameObject* screen : {marketOverlay, store, settings, ui->gameplayAdsPopup.get()})
+    for (GameObject* screen : {marketOverlay, store, settings, ui->gameplayAdsPopup.get()}) {
+        while (screen && screen->Parent() && screen->Parent() != hud) screen = screen->Parent();
         if (screen && screen->Parent() == hud) screen->SetSiblingIndex(hud->ChildCount() - 1);
+    }
 }
 
 }  // namespace content

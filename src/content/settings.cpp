@@ -14,7 +14,10 @@ GameObject* BuildSettings(GameObject* hud) {
     // The component sits on an always-active holder, so the stored settings
     // reach the mixer on the level's first frame; the screen below it opens on a tap.
     GameObject* holder = hud->CreateChild("Settings");
-    holder->AddComponent<engine::RectTransform>();
+    auto* holderRect = holder->AddComponent<engine::RectTransform>();
+    holderRect->anchorMin = {0.0f, 0.0f};  // the whole screen, like the screen it holds
+    holderRect->anchorMax = {1.0f, 1.0f};
+    holderRect->sizeDelta = {0.0f, 0.0f};
     GameObject* screen = Cover(holder, "SettingsScreen", {0.0f, 0.0f, 0.0f, 0.6f});
     engine::Engine::BuildScope scope(engine::Engine::Current());
     auto* settings = holder->AddComponent<SettingsManager>();
