@@ -74,6 +74,7 @@ public:
     bool enableCalled = false;  // OnEnable has run more recently than OnDisable
     bool destroyRequested = false;
     size_t registryIndex = static_cast<size_t>(-1);  // slot in the engine's component list
+    size_t frameIndex = static_cast<size_t>(-1);     // slot in its per-frame list, if any
     bool wantsUpdate = true;
     bool wantsLateUpdate = true;
     void MarkDead() { Kill(); }

@@ -237,6 +237,8 @@ void Engine::EndBuild() {
 void Engine::RegisterComponent(Component* c) {
     c->registryIndex = components_.size();
     components_.push_back(c);
+    c->frameIndex = frameList_.size();
+    frameList_.push_back(c);
     WakeComponent(c);
 }
 
@@ -569,8 +571,8 @@ void Engine::SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scal
 
 void Engine::RunStarts() {
     // New components started by a Start call also start in this frame.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    for (size_t i = 0; i < frameList_.size(); ++i) {
+        Component* c = frameList_[i];
         if (!c || c->started || !c->awoken || !c->IsActiveAndEnabled()) continue;
         c->started = true;
         CallSafely("Start", c, [c] { c->Start(); });
@@ -578,18 +580,18 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunUpdates() {
-    size_t n = components_.size();
+    size_t n = frameList_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = frameList_[i];
         if (!c || !c->wantsUpdate || !c->started || !c->IsActiveAndEnabled()) continue;
         CallSafely("Update", c, [c] { c->Update(); });
     }
 }
 
 void Engine::RunLateUpdates() {
-    size_t n = components_.size();
+    size_t n = frameList_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = frameList_[i];
         if (!c || !c->wantsLateUpdate || !c->started || !c->IsActiveAndEnabled()) continue;
         CallSafely("LateUpdate", c, [c] { c->LateUpdate(); });
     }
@@ -628,9 +630,28 @@ void Engine::ForgetComponent(Component* c) {
         ++deadComponents_;
     }
     c->registryIndex = static_cast<size_t>(-1);
+    size_t f = c->frameIndex;
+    if (f < frameList_.size() && frameList_[f] == c) frameList_[f] = nullptr;
+    c->frameIndex = static_cast<size_t>(-1);
 }
 
 void Engine::Compact() {
+    // The per-frame list keeps only components that may still want a call:
+    // not started yet, or with Update or LateUpdate of their own.
+    if (++framesSinceFrameCompact_ >= 60) {
+        framesSinceFrameCompact_ = 0;
+        size_t w = 0;
+        for (Component* c : frameList_) {
+            if (!c) continue;
+            if (c->started && !c->wantsUpdate && !c->wantsLateUpdate) {
+                c->frameIndex = static_cast<size_t>(-1);
+                continue;
+            }
+            c->frameIndex = w;
+            frameList_[w++] = c;
+        }
+        frameList_.resize(w);
+    }
     if (deadComponents_ < 256 || deadComponents_ * 2 < components_.size()) return;
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex = i;

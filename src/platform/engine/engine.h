@@ -252,6 +252,10 @@ private:
 
     std::vector<Component*> components_;
     size_t deadComponents_ = 0;
+    // The components the frame's passes visit (a subset of components_, in
+    // the same order).
+    std::vector<Component*> frameList_;
+    int framesSinceFrameCompact_ = 0;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<std::unique_ptr<TimedDestroy>> timedDestroys_;

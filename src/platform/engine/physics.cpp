@@ -212,8 +212,10 @@ void PhysicsWorld::AddCollider(Collider* c) {
     Entry* raw = e.get();
     entries_.emplace(c, std::move(e));
     // Built at once so that a body exists before the first step (and its
-    // placement is the object's placement now).
-    Rebuild(*raw);
+    // placement is the object's placement now). With physics off nothing
+    // steps, so the body waits for the first step that comes.
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine || engine->physicsEnabled) Rebuild(*raw);
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
