@@ -7,7 +7,7 @@ namespace {
 
 class Idle : public engine::Component {
     CONFECTORY_COMPONENT(Idle)
-public:
+  public:
     void Update() override { benchmark::DoNotOptimize(this); }
 };
 

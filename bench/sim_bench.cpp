@@ -42,10 +42,14 @@ void SimulateFor(benchmark::State& state, bool fast, double hours) {
     state.counters["game_s_per_wall_s"] = game / wall;
 }
 
-void BM_SimulateFull(benchmark::State& state) { SimulateFor(state, false, 0.25); }
+void BM_SimulateFull(benchmark::State& state) {
+    SimulateFor(state, false, 0.25);
+}
 BENCHMARK(BM_SimulateFull)->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_SimulateEconomyOnly(benchmark::State& state) { SimulateFor(state, true, 24.0); }
+void BM_SimulateEconomyOnly(benchmark::State& state) {
+    SimulateFor(state, true, 24.0);
+}
 BENCHMARK(BM_SimulateEconomyOnly)->Unit(benchmark::kSecond)->Iterations(1);
 
 // A level with 14 machines in full production, measured over ten minutes of
@@ -76,7 +80,9 @@ void BM_FullLevelFrame(benchmark::State& state) {
         run(660.0);
         auto after = e->Cost();
         double frames = static_cast<double>(after.frames - before.frames);
-        auto per = [&](int64_t a, int64_t b) { return static_cast<double>(a - b) / frames / 1000.0; };
+        auto per = [&](int64_t a, int64_t b) {
+            return static_cast<double>(a - b) / frames / 1000.0;
+        };
         double physics = per(after.physicsNs, before.physicsNs);
         double bullet = static_cast<double>(world->BulletNs() - bulletBefore) / frames / 1000.0;
         state.counters["physics_us"] = physics;

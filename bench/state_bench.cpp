@@ -34,7 +34,8 @@ void BM_SaveDataToDisk(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     GameConstants::ResetProcessState();
     std::string text = ToJson(GameConstants::Instance()).dump(2);
-    for (auto _ : state) benchmark::DoNotOptimize(engine::WriteAllTextAtomic(dir / "data.json", text).ok());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::WriteAllTextAtomic(dir / "data.json", text).ok());
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SaveDataToDisk)->Unit(benchmark::kMicrosecond);

@@ -37,8 +37,8 @@ namespace {
 
 struct Check {
     int line = 0;
-    int dumpIndex = -1;      // which dump of the run (-1: none yet)
-    std::string file;        // for #>file
+    int dumpIndex = -1;  // which dump of the run (-1: none yet)
+    std::string file;    // for #>file
     std::string path, op, expected;
 };
 
@@ -93,7 +93,8 @@ const Json* Resolve(const Json& root, std::string path, bool& wantLen, bool& wan
             cur = &(*cur)[static_cast<size_t>(idx)];
             ++i;
         } else if (cur->is_object()) {
-            // Keys may hold dots themselves ("UI_Controller.sellBtn"): take the longest that exists.
+            // Keys may hold dots themselves ("UI_Controller.sellBtn"): take the longest that
+            // exists.
             const Json* next = nullptr;
             size_t used = 0;
             for (size_t j = parts.size(); j > i && !next; --j) {
@@ -124,7 +125,8 @@ bool Matches(const Json& actual, const Json& expected) {
         return true;
     }
     if (expected.is_number() && actual.is_number())
-        return std::fabs(actual.get<double>() - expected.get<double>()) <= 1e-6 * std::max(1.0, std::fabs(expected.get<double>()));
+        return std::fabs(actual.get<double>() - expected.get<double>()) <=
+               1e-6 * std::max(1.0, std::fabs(expected.get<double>()));
     return actual == expected;
 }
 
@@ -146,13 +148,18 @@ std::string Evaluate(const Json& root, const Check& c) {
     }
     bool ok = false;
     const std::string& op = c.op;
-    if (op == "==") ok = Matches(actual, expected) && (!expected.is_object() || actual.size() == expected.size());
-    else if (op == "!=") ok = !Matches(actual, expected);
-    else if (op == "~") ok = actual.is_number() && expected.is_number() &&
-                            std::fabs(actual.get<double>() - expected.get<double>()) <=
-                                1e-3 * std::max(1.0, std::fabs(expected.get<double>()));
+    if (op == "==")
+        ok = Matches(actual, expected) &&
+             (!expected.is_object() || actual.size() == expected.size());
+    else if (op == "!=")
+        ok = !Matches(actual, expected);
+    else if (op == "~")
+        ok = actual.is_number() && expected.is_number() &&
+             std::fabs(actual.get<double>() - expected.get<double>()) <=
+                 1e-3 * std::max(1.0, std::fabs(expected.get<double>()));
     else if (op == "<" || op == "<=" || op == ">" || op == ">=") {
-        if (!actual.is_number() || !expected.is_number()) return c.path + " is not a number: " + actual.dump();
+        if (!actual.is_number() || !expected.is_number())
+            return c.path + " is not a number: " + actual.dump();
         double a = actual.get<double>(), e = expected.get<double>();
         ok = op == "<" ? a < e : op == "<=" ? a <= e : op == ">" ? a > e : a >= e;
     } else if (op == "contains" || op == "!contains") {
@@ -207,14 +214,20 @@ int main(int argc, char** argv) {
                 runs.emplace_back();
                 dumps = 0;
                 runs.back().script.push_back("");  // keep line numbers readable
-                continue;  // `run` no longer names the current run
-            } else if (word == "data") fixture = rest;
-            else if (word == "exit") run.expectedExit = std::atoi(rest.c_str());
-            else if (word == "stderr") run.stderrMust.push_back(rest);
-            else if (word == "unchanged") unchanged.push_back(rest);
-            else if (word == "seed") seed = rest;
+                continue;                          // `run` no longer names the current run
+            } else if (word == "data")
+                fixture = rest;
+            else if (word == "exit")
+                run.expectedExit = std::atoi(rest.c_str());
+            else if (word == "stderr")
+                run.stderrMust.push_back(rest);
+            else if (word == "unchanged")
+                unchanged.push_back(rest);
+            else if (word == "seed")
+                seed = rest;
             else {
-                std::cerr << scn.string() << ':' << lineNo << ": unknown directive '" << word << "'\n";
+                std::cerr << scn.string() << ':' << lineNo << ": unknown directive '" << word
+                          << "'\n";
                 return 2;
             }
             run.script.push_back("");
@@ -258,7 +271,8 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::copy_file(src, data / "data.json", ec);
         if (ec) {
-            std::cerr << scn.string() << ": cannot copy fixture " << src << ": " << ec.message() << '\n';
+            std::cerr << scn.string() << ": cannot copy fixture " << src << ": " << ec.message()
+                      << '\n';
             return 2;
         }
     }
@@ -273,9 +287,10 @@ int main(int argc, char** argv) {
             for (auto& l : run.script) out << l << '\n';
         }
         fs::path outPath = work / "stdout", errPath = work / "stderr";
-        std::string cmd = "'" + exe.string() + "' script '" + scriptPath.string() + "' --data-dir '" +
-                          data.string() + "' --seed " + std::to_string(std::atoll(seed.c_str())) + " >'" +
-                          outPath.string() + "' 2>'" + errPath.string() + "' </dev/null";
+        std::string cmd = "'" + exe.string() + "' script '" + scriptPath.string() +
+                          "' --data-dir '" + data.string() + "' --seed " +
+                          std::to_string(std::atoll(seed.c_str())) + " >'" + outPath.string() +
+                          "' 2>'" + errPath.string() + "' </dev/null";
         int status = std::system(cmd.c_str());
         int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         std::string err = ReadFile(errPath);
@@ -288,20 +303,23 @@ int main(int argc, char** argv) {
                 dumpsOut.push_back(Json::parse(l));
             } catch (const std::exception&) {
                 badOutput = true;
-                std::cerr << scn.string() << ": run " << r + 1 << " printed a line that is not JSON: " << l << '\n';
+                std::cerr << scn.string() << ": run " << r + 1
+                          << " printed a line that is not JSON: " << l << '\n';
             }
         }
         if (badOutput) ++failures;
         if (exitCode != run.expectedExit) {
             ++failures;
-            std::cerr << scn.string() << ": run " << r + 1 << " exited with " << exitCode << ", expected "
-                      << run.expectedExit << "\n--- its standard error (last lines) ---\n"
+            std::cerr << scn.string() << ": run " << r + 1 << " exited with " << exitCode
+                      << ", expected " << run.expectedExit
+                      << "\n--- its standard error (last lines) ---\n"
                       << (err.size() > 3000 ? err.substr(err.size() - 3000) : err) << '\n';
         }
         for (auto& must : run.stderrMust) {
             if (err.find(must) == std::string::npos) {
                 ++failures;
-                std::cerr << scn.string() << ": run " << r + 1 << ": standard error lacks '" << must << "'\n";
+                std::cerr << scn.string() << ": run " << r + 1 << ": standard error lacks '" << must
+                          << "'\n";
             } else {
                 ++passes;
             }
@@ -339,8 +357,10 @@ int main(int argc, char** argv) {
         }
     }
     std::error_code ec;
-    if (failures == 0) fs::remove_all(work, ec);
-    else std::cerr << "(kept the run's files in " << work.string() << ")\n";
+    if (failures == 0)
+        fs::remove_all(work, ec);
+    else
+        std::cerr << "(kept the run's files in " << work.string() << ")\n";
     std::cout << passes << " passed, " << failures << " failed\n";
     return failures == 0 ? 0 : 1;
 }

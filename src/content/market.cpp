@@ -263,8 +263,8 @@ void BuildMarketScreens(engine::Scene& scene, UI_Controller* ui) {
                         &ui->tapToSpeedText, &ui->speedUpBtn, &ui->priceUpBtn, &ui->autoTapBtn,
                         &ui->nextLevelBtnLock, &ui->nextLevelBtnunlock})
             view->hidden.push_back(*h);
-        for (GameObject* g : {shopBtn, marketBtn, settingsBtn, hud->Find("TapArea"),
-                              hud->Find("PreviousLevelBtn")})
+        for (GameObject* g :
+             {shopBtn, marketBtn, settingsBtn, hud->Find("TapArea"), hud->Find("PreviousLevelBtn")})
             if (g) view->hidden.push_back(g);
     }
 

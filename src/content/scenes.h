@@ -7,7 +7,9 @@ namespace content {
 
 constexpr int kFirstScene = 0;
 constexpr int kLevelCount = 4;
-constexpr int LevelScene(int level) { return level + 1; }
+constexpr int LevelScene(int level) {
+    return level + 1;
+}
 
 // Registers every scene of the build with the engine.
 void RegisterScenes(engine::Engine& engine);
@@ -17,9 +19,9 @@ void RegisterScenes(engine::Engine& engine);
 // loaded. The engine's data directory must be set first.
 void StartGame(engine::Engine& engine);
 
-void BuildFirstScene(engine::Scene& scene);              // first_scene.cpp
+void BuildFirstScene(engine::Scene& scene);  // first_scene.cpp
 // Called by BuildFirstScene: the advert and analytics start-up components.
-void BuildStartupServices(engine::Scene& scene);         // startup_services.cpp
-void BuildLevelScene(engine::Scene& scene, int level);   // level_scene.cpp
+void BuildStartupServices(engine::Scene& scene);        // startup_services.cpp
+void BuildLevelScene(engine::Scene& scene, int level);  // level_scene.cpp
 
 }  // namespace content

@@ -82,8 +82,10 @@ GameObject* BuildStore(GameObject* hud) {
     store->luxuaryPanelBtns = luxury;
     store->spacialPanelBtns = special;
     for (int i = 0; i < kItems; ++i) {
-        store->sweetAdBtns.push_back(BoxItem(sweet, store, "SelectSweetBtn", i, "sweetBox" + std::to_string(i)));
-        store->luxuaryAdBtns.push_back(BoxItem(luxury, store, "SelectLuxuaryBtn", i, "luxuryBox" + std::to_string(i)));
+        store->sweetAdBtns.push_back(
+            BoxItem(sweet, store, "SelectSweetBtn", i, "sweetBox" + std::to_string(i)));
+        store->luxuaryAdBtns.push_back(
+            BoxItem(luxury, store, "SelectLuxuaryBtn", i, "luxuryBox" + std::to_string(i)));
     }
     for (int i = 0; i < 2; ++i) {
         GameObject* gift = Panel(special, "Gift " + std::to_string(i), {0.5f, 0.5f}, {280, 300},

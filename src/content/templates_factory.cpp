@@ -1,7 +1,5 @@
 #include "content/templates_factory.h"
 
-#include "platform/engine/ui.h"
-
 #include <array>
 #include <memory>
 #include <string>
@@ -11,6 +9,7 @@
 #include "platform/engine/effects.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/renderable.h"
+#include "platform/engine/ui.h"
 
 namespace content {
 
@@ -236,8 +235,10 @@ void RegisterBoxPictures() {
         std::string name = (i < half ? "sweetBox" : "luxuryBox") + std::to_string(i % half);
         engine::Sprites::Register(name, {look.color, look.trim, engine::SpritePattern::GiftBox});
     }
-    engine::Sprites::Register("itemNormal", {{1.0f, 1.0f, 1.0f, 1}, {1, 1, 1, 1}, engine::SpritePattern::Plain});
-    engine::Sprites::Register("itemSelected", {{1.0f, 0.85f, 0.35f, 1}, {1, 1, 1, 1}, engine::SpritePattern::Plain});
+    engine::Sprites::Register("itemNormal",
+                              {{1.0f, 1.0f, 1.0f, 1}, {1, 1, 1, 1}, engine::SpritePattern::Plain});
+    engine::Sprites::Register(
+        "itemSelected", {{1.0f, 0.85f, 0.35f, 1}, {1, 1, 1, 1}, engine::SpritePattern::Plain});
 }
 
 engine::ObjectTemplate BoxTemplate(int design) {

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int RunScriptCommand(const std::string& file, const std::optional<std::string>& dataDir, uint64_t seed) {
+int RunScriptCommand(const std::string& file, const std::optional<std::string>& dataDir,
+                     uint64_t seed) {
     std::optional<engine::TempDirectory> temp;
     fs::path dir;
     if (dataDir) {
@@ -65,15 +66,16 @@ int RunScriptCommand(const std::string& file, const std::optional<std::string>& 
 bool ParseWindow(const std::string& text, int& w, int& h) {
     char x = 0;
     char tail = 0;
-    return std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &tail) == 3 && (x == 'x' || x == 'X') &&
-           w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
+    return std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &tail) == 3 &&
+           (x == 'x' || x == 'X') && w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Confectory: an idle sweets factory.\n"
-                 "With no sub-command it opens the game window."};
+    CLI::App app{
+        "Confectory: an idle sweets factory.\n"
+        "With no sub-command it opens the game window."};
     app.set_version_flag("--version", std::string("confectory ") + CONFECTORY_VERSION);
 
     std::optional<std::string> dataDir;
@@ -85,18 +87,22 @@ int main(int argc, char** argv) {
     app.add_option("--seed", seed, "seed of the game's random numbers");
     app.add_option("--window", window, "window size WIDTHxHEIGHT (default 720x1280)");
     app.add_option("--screenshot", screenshot, "write a PNG of the window to FILE, then exit");
-    app.add_option("--after", after, "seconds of real time before the screenshot (default 3)")->check(CLI::PositiveNumber);
+    app.add_option("--after", after, "seconds of real time before the screenshot (default 3)")
+        ->check(CLI::PositiveNumber);
 
-    auto* script = app.add_subcommand("script", "run a scenario script headless (see docs/scenarios.md)");
+    auto* script =
+        app.add_subcommand("script", "run a scenario script headless (see docs/scenarios.md)");
     std::string scriptFile;
     std::optional<std::string> scriptDataDir;
     uint64_t scriptSeed = 1;
     script->add_option("FILE", scriptFile, "script file, or - for standard input")->required();
-    script->add_option("--data-dir", scriptDataDir, "data directory (default: a new empty temporary one)");
+    script->add_option("--data-dir", scriptDataDir,
+                       "data directory (default: a new empty temporary one)");
     script->add_option("--seed", scriptSeed, "seed of the game's random numbers (default 1)");
 
     headless::SimulateOptions sim;
-    auto* simulate = app.add_subcommand("simulate", "play headless with a bot, as fast as the machine allows");
+    auto* simulate =
+        app.add_subcommand("simulate", "play headless with a bot, as fast as the machine allows");
     headless::AddSimulateOptions(*simulate, sim);
 
     try {
@@ -111,7 +117,8 @@ int main(int argc, char** argv) {
 
     int w = 0, h = 0;
     if (!ParseWindow(window, w, h)) {
-        std::cerr << "confectory: --window: expected WIDTHxHEIGHT like 720x1280, got '" << window << "'\n";
+        std::cerr << "confectory: --window: expected WIDTHxHEIGHT like 720x1280, got '" << window
+                  << "'\n";
         return 2;
     }
 #ifdef CONFECTORY_HAVE_DESKTOP
@@ -129,8 +136,10 @@ int main(int argc, char** argv) {
     return desktop::Run(options);
 #else
     (void)screenshot;
-    std::cerr << "confectory: this build has no game window (SDL2 was not found when it was built).\n"
-                 "Headless commands: confectory script FILE, confectory simulate --strategy greedy --hours 1\n";
+    std::cerr
+        << "confectory: this build has no game window (SDL2 was not found when it was built).\n"
+           "Headless commands: confectory script FILE, confectory simulate --strategy greedy "
+           "--hours 1\n";
     return 1;
 #endif
 }

@@ -149,7 +149,8 @@ TEST(MoneyTest, AdditionsStopAtTheLimitsInsteadOfWrapping) {
                           {2147483647, 2147483647, 2147483647},
                           {-2147483000, -1000, -2147483647 - 1},
                           {100, -30, 70}};
-    for (const auto& c : cases) EXPECT_EQ(AddMoney(c.amount, c.add), c.expected) << c.amount << " + " << c.add;
+    for (const auto& c : cases)
+        EXPECT_EQ(AddMoney(c.amount, c.add), c.expected) << c.amount << " + " << c.add;
     EXPECT_EQ(MoneyFromValue(150.9f), 150);
     EXPECT_EQ(MoneyFromValue(3.0e10f), 2147483647);
     EXPECT_EQ(MoneyFromValue(-3.0e10f), -2147483647 - 1);

@@ -343,7 +343,7 @@ TEST_F(UiControllerTest, InterstitialPacingWaitsForTheTutorial) {
 
 TEST_F(UiControllerTest, InterstitialPacingOpensThePopupOnTheFlags) {
     State().tutorialIndex = 4;  // the four tutorial steps are done
-    StartLevel(1);  // above the first level interstitials are allowed from the start
+    StartLevel(1);              // above the first level interstitials are allowed from the start
     ASSERT_TRUE(GameConstants::canShowInterStitials);
     svc->TakeAds();
     WaitGame(89.9);

@@ -12,7 +12,7 @@ std::vector<std::string>* g_calls = nullptr;
 
 class Recorder : public Component {
     CONFECTORY_COMPONENT(Recorder)
-public:
+  public:
     std::string label = "r";
     void Rec(const std::string& what) {
         if (g_calls) g_calls->push_back(label + "." + what);
@@ -42,14 +42,14 @@ public:
 };
 
 const TypeInfo& Recorder::StaticType() {
-    static const TypeInfo type{"Recorder",
-                               {Op("Ping", &Recorder::Ping), Op("Count", &Recorder::Count),
-                                Op("Add", &Recorder::Add)}};
+    static const TypeInfo type{
+        "Recorder",
+        {Op("Ping", &Recorder::Ping), Op("Count", &Recorder::Count), Op("Add", &Recorder::Add)}};
     return type;
 }
 
 class Tracker : public FrameSystem {
-public:
+  public:
     explicit Tracker(std::string n) : name(std::move(n)) {}
     void Step(float, float) override {
         if (g_calls) g_calls->push_back(name);
@@ -173,8 +173,12 @@ TEST_F(EngineTest, DelayedCallsByName) {
 
 TEST_F(EngineTest, SceneLoadIsDeferredAndKeepsKeptObjects) {
     Engine e;
-    e.RegisterScene(0, "first", [](Scene& s) { s.CreateObject("boot")->AddComponent<Recorder>()->label = "boot"; });
-    e.RegisterScene(1, "level", [](Scene& s) { s.CreateObject("lvl")->AddComponent<Recorder>()->label = "lvl"; });
+    e.RegisterScene(0, "first", [](Scene& s) {
+        s.CreateObject("boot")->AddComponent<Recorder>()->label = "boot";
+    });
+    e.RegisterScene(1, "level", [](Scene& s) {
+        s.CreateObject("lvl")->AddComponent<Recorder>()->label = "lvl";
+    });
     e.LoadSceneNow(0);
     GameObject* keeper = e.CreateObject("keeper");
     e.DontDestroyOnLoad(keeper);
@@ -222,7 +226,8 @@ TEST_F(EngineTest, ChainedDelaysKeepToTheirDueTimeWhateverTheFrameLength) {
         e.maxFrameRealNs = 10'000'000'000;
         auto* c = e.CreateObject("c")->AddComponent<ChainT>();
         c->InvokeRepeating("Tick", 1.0f, 2.0f);
-        auto frame = run == 0 ? std::chrono::nanoseconds(16'666'667) : std::chrono::nanoseconds(700'000'000);
+        auto frame =
+            run == 0 ? std::chrono::nanoseconds(16'666'667) : std::chrono::nanoseconds(700'000'000);
         while (e.GameTimeNs() < 9'000'000'000) e.Step(frame);
         seen[run] = c->tocks;
     }

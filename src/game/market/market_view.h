@@ -11,7 +11,7 @@ class UI_Controller;
 
 class MarketView : public engine::Component {
     CONFECTORY_COMPONENT(MarketView)
-public:
+  public:
     engine::Handle<engine::GameObject> camera;
     glm::vec3 viewPosition{0.0f};
     glm::vec3 lookAt{0.0f, 0.0f, 1.0f};
@@ -23,7 +23,7 @@ public:
     void LateUpdate() override;
     void OnDisable() override;
 
-private:
+  private:
     bool saved_ = false;
     glm::vec3 savedPosition_{0.0f};
     glm::quat savedRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -18,7 +18,7 @@ int32_t TablePrice(const std::vector<int32_t>& table, int32_t pointer) {
     const int64_t last = static_cast<int64_t>(table.size()) - 1;
     if (pointer < last) return table[static_cast<size_t>(pointer)];
     return Clamp32(static_cast<int64_t>(table[static_cast<size_t>(last)]) +
-                (static_cast<int64_t>(pointer) - last) * 500000);
+                   (static_cast<int64_t>(pointer) - last) * 500000);
 }
 
 std::unique_ptr<GameConstants>& Record() {

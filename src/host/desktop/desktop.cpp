@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "content/scenes.h"
-#include "platform/engine/system_links.h"
 #include "host/desktop/audio.h"
 #include "host/desktop/png.h"
 #include "host/desktop/render.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
+#include "platform/engine/system_links.h"
 #include "platform/engine/ui.h"
 #include "platform/services/local.h"
 

@@ -11,9 +11,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "host/desktop/mesh.h"
-#include "platform/engine/ui.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/renderable.h"
+#include "platform/engine/ui.h"
 
 namespace desktop {
 
@@ -624,7 +624,8 @@ struct Renderer::Impl {
                 image->sprite.empty() ? nullptr : engine::Sprites::Find(image->sprite);
             if (look) d.color = color * look->fill;
             ScreenRect(ToWindow(shown), d);
-            if (look && look->pattern == engine::SpritePattern::GiftBox) DrawGiftBox(shown, *look, color);
+            if (look && look->pattern == engine::SpritePattern::GiftBox)
+                DrawGiftBox(shown, *look, color);
             if (image->raycastTarget) hits->push_back({go, rect});
         } else if (button && button->Enabled()) {
             hits->push_back({go, rect});
@@ -632,7 +633,8 @@ struct Renderer::Impl {
         if (auto* text = go->GetComponent<engine::Text>(); text && text->Enabled()) {
             glm::vec4 c = text->color;
             if (button && button->Enabled() && !button->interactable) c.a *= 0.6f;
-            DrawText(text->text, text->fontSize * scale.y, c, text->bold, text->align, ToWindow(rect));
+            DrawText(text->text, text->fontSize * scale.y, c, text->bold, text->align,
+                     ToWindow(rect));
         }
         for (auto& child : go->Children()) DrawWidget(child.get(), rect, false, scale);
     }
@@ -642,10 +644,13 @@ struct Renderer::Impl {
     void DrawGiftBox(const Rect& r, const engine::SpriteLook& look, glm::vec4 tint) {
         FlatDraw d;
         d.color = tint * glm::vec4(glm::vec3(look.fill) * 0.75f, look.fill.a);
-        ScreenRect(ToWindow(Rect{r.x + r.w * 0.12f, r.y + r.h * 0.62f, r.w * 0.76f, r.h * 0.12f}), d);
+        ScreenRect(ToWindow(Rect{r.x + r.w * 0.12f, r.y + r.h * 0.62f, r.w * 0.76f, r.h * 0.12f}),
+                   d);
         d.color = tint * look.accent;
-        ScreenRect(ToWindow(Rect{r.x + r.w * 0.44f, r.y + r.h * 0.18f, r.w * 0.12f, r.h * 0.64f}), d);
-        ScreenRect(ToWindow(Rect{r.x + r.w * 0.12f, r.y + r.h * 0.40f, r.w * 0.76f, r.h * 0.10f}), d);
+        ScreenRect(ToWindow(Rect{r.x + r.w * 0.44f, r.y + r.h * 0.18f, r.w * 0.12f, r.h * 0.64f}),
+                   d);
+        ScreenRect(ToWindow(Rect{r.x + r.w * 0.12f, r.y + r.h * 0.40f, r.w * 0.76f, r.h * 0.10f}),
+                   d);
     }
 
     void DrawOverlay(engine::Engine& engine) {

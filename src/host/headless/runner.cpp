@@ -64,7 +64,9 @@ Runner::~Runner() {
     engine::WallClock::UseSystem();
 }
 
-void Runner::AddCommand(std::string name, CommandFn fn) { commands_[std::move(name)] = std::move(fn); }
+void Runner::AddCommand(std::string name, CommandFn fn) {
+    commands_[std::move(name)] = std::move(fn);
+}
 
 void Runner::AddDumpMember(std::string name, DumpFn fn) {
     for (auto& [n, f] : dumpMembers_)
@@ -75,9 +77,13 @@ void Runner::AddDumpMember(std::string name, DumpFn fn) {
     dumpMembers_.emplace_back(std::move(name), std::move(fn));
 }
 
-void Runner::AddFrameHook(std::function<void(Runner&)> hook) { frameHooks_.push_back(std::move(hook)); }
+void Runner::AddFrameHook(std::function<void(Runner&)> hook) {
+    frameHooks_.push_back(std::move(hook));
+}
 
-void Runner::AddPauseSource(std::function<bool()> isPaused) { pauseSources_.push_back(std::move(isPaused)); }
+void Runner::AddPauseSource(std::function<bool()> isPaused) {
+    pauseSources_.push_back(std::move(isPaused));
+}
 
 bool Runner::PausedNow() const {
     if (userPaused_) return true;
@@ -153,7 +159,9 @@ void Runner::AddCoreCommands() {
             stalled = r.engine().GameTimeNs() == before ? stalled + 1 : 0;
             // Ten minutes of real time without game time: paused or stopped for good.
             if (stalled > 600 * kFramesPerSecond)
-                throw ScriptError("wait-game: game time stands still (the application is paused or the time scale is 0)");
+                throw ScriptError(
+                    "wait-game: game time stands still (the application is paused or the time "
+                    "scale is 0)");
         }
     });
     AddCommand("frames", [](Runner& r, const Args& a) {
@@ -170,7 +178,8 @@ void Runner::AddCoreCommands() {
         const engine::Operation* op = c->Type().FindOperation(opName);
         if (!op) throw ScriptError("call: " + type + " has no public operation '" + opName + "'");
         if (op->TakesInt()) {
-            if (a.size() != 2) throw ScriptError("call: " + a[0] + " takes one whole-number argument");
+            if (a.size() != 2)
+                throw ScriptError("call: " + a[0] + " takes one whole-number argument");
             op->callInt(*c, ParseInt(a[1]));
         } else {
             if (a.size() != 1) throw ScriptError("call: " + a[0] + " takes no argument");
@@ -187,16 +196,22 @@ void Runner::AddCoreCommands() {
             index = ParseInt(rest.substr(dot + 1));
         }
         engine::Component* c = r.engine().FindComponentByType(type);
-        if (!c) throw ScriptError("click: no component of type '" + type + "' in the loaded scenes");
+        if (!c)
+            throw ScriptError("click: no component of type '" + type + "' in the loaded scenes");
         const engine::FieldInfo* f = c->Type().FindField(fieldName);
-        if (!f) throw ScriptError("click: " + type + " has no field '" + fieldName + "' naming a scene object");
+        if (!f)
+            throw ScriptError("click: " + type + " has no field '" + fieldName +
+                              "' naming a scene object");
         auto objects = f->get(*c);
-        if (f->isArray && !index) throw ScriptError("click: " + type + "." + fieldName + " is an array: give an index");
-        if (!f->isArray && index) throw ScriptError("click: " + type + "." + fieldName + " is not an array");
+        if (f->isArray && !index)
+            throw ScriptError("click: " + type + "." + fieldName + " is an array: give an index");
+        if (!f->isArray && index)
+            throw ScriptError("click: " + type + "." + fieldName + " is not an array");
         size_t i = index ? static_cast<size_t>(*index) : 0;
         if (index && (*index < 0 || i >= objects.size()))
-            throw ScriptError("click: index " + std::to_string(*index) + " is outside " + type + "." +
-                              fieldName + " (" + std::to_string(objects.size()) + " entries)");
+            throw ScriptError("click: index " + std::to_string(*index) + " is outside " + type +
+                              "." + fieldName + " (" + std::to_string(objects.size()) +
+                              " entries)");
         engine::Object* target = objects.empty() ? nullptr : objects[i];
         engine::Button* button = ButtonOf(target);
         if (!button) throw ScriptError("click: " + a[0] + " holds no button");
@@ -205,7 +220,8 @@ void Runner::AddCoreCommands() {
     AddCommand("active", [](Runner& r, const Args& a) {
         ExpectArgs(a, 2, 2, "active Type true|false");
         engine::Component* c = r.engine().FindComponentByType(a[0]);
-        if (!c) throw ScriptError("active: no component of type '" + a[0] + "' in the loaded scenes");
+        if (!c)
+            throw ScriptError("active: no component of type '" + a[0] + "' in the loaded scenes");
         c->gameObject()->SetActive(ParseBool(a[1]));
     });
     AddCommand("focus", [](Runner& r, const Args& a) {
@@ -226,13 +242,17 @@ void Runner::AddCoreCommands() {
     AddCommand("flag", [](Runner&, const Args& a) {
         ExpectArgs(a, 2, 2, "flag NAME true|false");
         if (!SetAdvertFlag(a[0], ParseBool(a[1])))
-            throw ScriptError("flag: unknown advert flag '" + a[0] +
-                              "' (canShowAppOpenAd, canShowAds, sendAdmobeRevData, canShowInterStitials)");
+            throw ScriptError(
+                "flag: unknown advert flag '" + a[0] +
+                "' (canShowAppOpenAd, canShowAds, sendAdmobeRevData, canShowInterStitials)");
     });
     AddCommand("clock", [](Runner&, const Args& a) {
         ExpectArgs(a, 1, 1, "clock YYYY-MM-DDTHH:MM:SS");
         auto t = engine::WallClock::ParseIso(a[0]);
-        if (!t) throw ScriptError("clock: expected a local date and time like 2026-12-22T21:00:00, got '" + a[0] + "'");
+        if (!t)
+            throw ScriptError(
+                "clock: expected a local date and time like 2026-12-22T21:00:00, got '" + a[0] +
+                "'");
         engine::WallClock::Set(*t);
     });
 }
@@ -240,7 +260,8 @@ void Runner::AddCoreCommands() {
 engine::Button* Runner::ButtonOf(engine::Object* target) {
     if (!target) return nullptr;
     if (auto* b = dynamic_cast<engine::Button*>(target)) return b;
-    if (auto* go = dynamic_cast<engine::GameObject*>(target)) return go->GetComponent<engine::Button>();
+    if (auto* go = dynamic_cast<engine::GameObject*>(target))
+        return go->GetComponent<engine::Button>();
     if (auto* c = dynamic_cast<engine::Component*>(target))
         return c->gameObject() ? c->gameObject()->GetComponent<engine::Button>() : nullptr;
     return nullptr;
@@ -276,7 +297,8 @@ void Runner::AddCoreDumpMembers() {
         for (engine::Component* c : r.engine().AllComponents()) {
             const auto& type = c->Type();
             if (type.Fields().empty()) continue;
-            if (std::find(seenTypes.begin(), seenTypes.end(), type.Name()) != seenTypes.end()) continue;
+            if (std::find(seenTypes.begin(), seenTypes.end(), type.Name()) != seenTypes.end())
+                continue;
             seenTypes.push_back(type.Name());
             for (const auto& f : type.Fields()) {
                 auto objects = f.get(*c);
@@ -308,7 +330,8 @@ Json Runner::Dump() {
     auto writeLog = [&] {
         Json lines = Json::array();
         for (auto& l : log_.Take())
-            lines.push_back(Json{{"level", std::string(engine::ToString(l.level))}, {"text", l.text}});
+            lines.push_back(
+                Json{{"level", std::string(engine::ToString(l.level))}, {"text", l.text}});
         out["log"] = std::move(lines);
         logWritten = true;
     };
@@ -354,7 +377,8 @@ void Runner::Execute(const std::string& rawLine, std::ostream& out) {
     it->second(*this, args);
 }
 
-int Runner::RunScript(std::istream& in, const std::string& fileName, std::ostream& out, std::ostream& err) {
+int Runner::RunScript(std::istream& in, const std::string& fileName, std::ostream& out,
+                      std::ostream& err) {
     std::string line;
     int lineNo = 0;
     while (!quitDone_ && std::getline(in, line)) {

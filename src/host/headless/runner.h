@@ -32,7 +32,7 @@ struct RunnerOptions {
 };
 
 class Runner {
-public:
+  public:
     explicit Runner(RunnerOptions options);
     ~Runner();
 
@@ -49,7 +49,8 @@ public:
     void AddPauseSource(std::function<bool()> isPaused);
 
     // Runs a whole script; returns the exit status (0 ran to the end or quit, 2 bad line).
-    int RunScript(std::istream& in, const std::string& fileName, std::ostream& out, std::ostream& err);
+    int RunScript(std::istream& in, const std::string& fileName, std::ostream& out,
+                  std::ostream& err);
     // Executes one line (throws ScriptError).
     void Execute(const std::string& line, std::ostream& out);
 
@@ -74,7 +75,7 @@ public:
     static double ParseNumber(const std::string& word);
     static bool ParseBool(const std::string& word);
 
-private:
+  private:
     void AddCoreCommands();
     void AddCoreDumpMembers();
     bool PausedNow() const;

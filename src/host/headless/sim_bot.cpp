@@ -130,7 +130,8 @@ void Bot::Decide() {
     std::vector<Action> actions;
     if (g.GetMachineCount() < gc->totalMachines)
         actions.push_back({"Add_Machine", g.GetAddMachineCash(), &result_.added});
-    if (gc->canMergeMachines && g.CanMergeMachines(static_cast<int32_t>(gc->machinesPrefab.size()) - 1))
+    if (gc->canMergeMachines &&
+        g.CanMergeMachines(static_cast<int32_t>(gc->machinesPrefab.size()) - 1))
         actions.push_back({"Merge_Machine", g.GetMergeMachinePrice(), &result_.merged});
     actions.push_back({"Investment_Increase", g.GetInvestmentCash(), &result_.invested});
     int64_t levelPrice = g.selectedLevel < kLastLevel ? g.GetNextLevelPrice() : -1;
@@ -143,8 +144,9 @@ void Bot::Decide() {
             lastPurchase_ = t;
         }
     };
-    auto cheapest = std::min_element(actions.begin(), actions.end(),
-                                     [](const Action& x, const Action& y) { return x.price < y.price; });
+    auto cheapest =
+        std::min_element(actions.begin(), actions.end(),
+                         [](const Action& x, const Action& y) { return x.price < y.price; });
     // A stall: nothing at all is affordable, even counting the box's cash.
     int64_t purse = static_cast<int64_t>(g.totalCash) + g.sellCashAmount;
     bool anyAffordable = (levelPrice >= 0 && purse >= levelPrice) ||
@@ -153,15 +155,17 @@ void Bot::Decide() {
     result_.longestStall = std::max(result_.longestStall, t - lastAffordable_);
 
     if (levelPrice >= 0 && g.totalCash >= levelPrice &&
-        (options_.strategy == "saver" || cheapest == actions.end() || cheapest->price >= levelPrice)) {
+        (options_.strategy == "saver" || cheapest == actions.end() ||
+         cheapest->price >= levelPrice)) {
         Do("call UI_Controller.NextLevel");
         ++result_.levelsBought;
         lastPurchase_ = t;
         return;
     }
     if (cheapest == actions.end()) return;
-    bool allowed = options_.strategy == "greedy" ||
-                   (levelPrice < 0 || cheapest->price * 20 <= levelPrice);  // saver: small buys only
+    bool allowed =
+        options_.strategy == "greedy" ||
+        (levelPrice < 0 || cheapest->price * 20 <= levelPrice);  // saver: small buys only
     if (allowed && g.totalCash >= cheapest->price) {
         buy(*cheapest);
     } else if (allowed) {
@@ -182,6 +186,8 @@ void Bot::Decide() {
     result_.longestWaitForPurchase = std::max(result_.longestWaitForPurchase, t - lastPurchase_);
 }
 
-SimResult Bot::Result() const { return result_; }
+SimResult Bot::Result() const {
+    return result_;
+}
 
 }  // namespace headless

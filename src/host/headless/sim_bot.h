@@ -15,13 +15,13 @@ constexpr double kDecisionInterval = 1.0;
 void EnableEconomyOnly(Runner& runner);
 
 class Bot {
-public:
+  public:
     Bot(Runner& runner, const SimulateOptions& options);
     // Called after every frame.
     void Tick();
     SimResult Result() const;
 
-private:
+  private:
     bool Do(const std::string& line);
     void HandleAdvertOnScreen();
     void Decide();

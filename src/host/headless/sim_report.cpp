@@ -41,7 +41,8 @@ std::string SummaryTable(const SimResult& r, const SimulateOptions& o, double wa
     char buf[160];
     s << "strategy " << o.strategy << (o.ads ? " with adverts" : " without adverts")
       << (o.fast ? ", economy only" : ", full simulation") << ", seed " << o.seed << "\n\n";
-    s << "| measure                         | value        |\n|---------------------------------|--------------|\n";
+    s << "| measure                         | value        "
+         "|\n|---------------------------------|--------------|\n";
     auto row = [&](const char* k, const std::string& v) {
         std::snprintf(buf, sizeof buf, "| %-31s | %12s |\n", k, v.c_str());
         s << buf;
@@ -79,30 +80,34 @@ std::string RenderSvg(const std::string& csv, const SimulateOptions& o) {
     for (auto& s : samples) cashMax = std::max(cashMax, s.cash);
     double decades = std::ceil(std::log10(cashMax));
     auto x = [&](double t) { return L + (W - L - R) * t / tMax; };
-    auto yCash = [&](double c) { return H - B - (H - T - B) * std::log10(std::max(1.0, c)) / decades; };
+    auto yCash = [&](double c) {
+        return H - B - (H - T - B) * std::log10(std::max(1.0, c)) / decades;
+    };
     auto yLevel = [&](double lv) { return H - B - (H - T - B) * lv / 3.0; };
     std::ostringstream s;
     s << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H
-      << "' font-family='sans-serif' font-size='12'>\n<rect width='100%' height='100%' fill='white'/>\n";
-    s << "<text x='" << W / 2 << "' y='24' text-anchor='middle' font-size='16'>Confectory: " << o.strategy
+      << "' font-family='sans-serif' font-size='12'>\n<rect width='100%' height='100%' "
+         "fill='white'/>\n";
+    s << "<text x='" << W / 2
+      << "' y='24' text-anchor='middle' font-size='16'>Confectory: " << o.strategy
       << (o.ads ? " with adverts" : "") << (o.fast ? " (economy only)" : "") << "</text>\n";
     for (int d = 0; d <= decades; ++d) {
         double y = yCash(std::pow(10.0, d));
         s << "<line x1='" << L << "' x2='" << W - R << "' y1='" << y << "' y2='" << y
-          << "' stroke='#ddd'/><text x='" << L - 6 << "' y='" << y + 4 << "' text-anchor='end'>1e" << d
-          << "</text>\n";
+          << "' stroke='#ddd'/><text x='" << L - 6 << "' y='" << y + 4 << "' text-anchor='end'>1e"
+          << d << "</text>\n";
     }
     double hours = tMax / 3600.0;
     double step = hours > 48 ? 24 : hours > 12 ? 2 : hours > 3 ? 1 : 0.25;
     for (double h = 0; h <= hours + 1e-9; h += step) {
         double xx = x(h * 3600);
         s << "<line x1='" << xx << "' x2='" << xx << "' y1='" << T << "' y2='" << H - B
-          << "' stroke='#eee'/><text x='" << xx << "' y='" << H - B + 18 << "' text-anchor='middle'>" << h
-          << " h</text>\n";
+          << "' stroke='#eee'/><text x='" << xx << "' y='" << H - B + 18
+          << "' text-anchor='middle'>" << h << " h</text>\n";
     }
     for (int lv = 0; lv <= 3; ++lv)
-        s << "<text x='" << W - R + 8 << "' y='" << yLevel(lv) + 4 << "' fill='#c0392b'>level " << lv + 1
-          << "</text>\n";
+        s << "<text x='" << W - R + 8 << "' y='" << yLevel(lv) + 4 << "' fill='#c0392b'>level "
+          << lv + 1 << "</text>\n";
     s << "<polyline fill='none' stroke='#2e86c1' stroke-width='1.5' points='";
     for (auto& p : samples) s << x(p.t) << ',' << yCash(p.cash) << ' ';
     s << "'/>\n<polyline fill='none' stroke='#c0392b' stroke-width='2' points='";
@@ -111,10 +116,11 @@ std::string RenderSvg(const std::string& csv, const SimulateOptions& o) {
         s << x(p.t) << ',' << yLevel(prev) << ' ' << x(p.t) << ',' << yLevel(p.level) << ' ';
         prev = p.level;
     }
-    s << "'/>\n<rect x='" << L << "' y='" << T << "' width='" << W - L - R << "' height='" << H - T - B
-      << "' fill='none' stroke='#333'/>\n";
-    s << "<text x='" << L << "' y='" << H - 12 << "' fill='#2e86c1'>cash (log scale)</text><text x='" << L + 140
-      << "' y='" << H - 12 << "' fill='#c0392b'>level</text><text x='" << W - R << "' y='" << H - 12
+    s << "'/>\n<rect x='" << L << "' y='" << T << "' width='" << W - L - R << "' height='"
+      << H - T - B << "' fill='none' stroke='#333'/>\n";
+    s << "<text x='" << L << "' y='" << H - 12
+      << "' fill='#2e86c1'>cash (log scale)</text><text x='" << L + 140 << "' y='" << H - 12
+      << "' fill='#c0392b'>level</text><text x='" << W - R << "' y='" << H - 12
       << "' text-anchor='end'>game time</text>\n</svg>\n";
     return s.str();
 }

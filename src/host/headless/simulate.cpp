@@ -1,5 +1,7 @@
 #include "host/headless/simulate.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -10,8 +12,6 @@
 #include <iostream>
 #include <limits>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "game/state/game_constants.h"
 #include "host/headless/runner.h"
@@ -27,16 +27,17 @@ namespace headless {
 void AddSimulateOptions(CLI::App& app, SimulateOptions& o) {
     app.add_option("--strategy", o.strategy, "greedy, saver or idle")
         ->check(CLI::IsMember({"greedy", "saver", "idle"}));
-    app.add_option("--hours", o.hours, "hours of game time to play")->check(CLI::Range(0.001, 24.0 * 365));
+    app.add_option("--hours", o.hours, "hours of game time to play")
+        ->check(CLI::Range(0.001, 24.0 * 365));
     app.add_flag("--ads", o.ads, "watch rewarded adverts where they help");
     app.add_flag("--fast", o.fast, "economy only: products are valued but not simulated");
     app.add_option("--data-dir", o.dataDir, "data directory (default: a new empty temporary one)");
-    app.add_option("--out", o.outDir, "folder for sim.csv and sim.svg (default: the current folder)");
+    app.add_option("--out", o.outDir,
+                   "folder for sim.csv and sim.svg (default: the current folder)");
     app.add_option("--seed", o.seed, "seed of the game's random numbers");
 }
 
 namespace {
-
 
 // Resident memory of this process, from /proc (0 where that is not available).
 long ResidentKilobytes() {
@@ -47,7 +48,7 @@ long ResidentKilobytes() {
 }
 
 class Progress {
-public:
+  public:
     explicit Progress(double total) : total_(total), start_(std::chrono::steady_clock::now()) {}
     void Update(double done) {
         auto now = std::chrono::steady_clock::now();
@@ -57,14 +58,15 @@ public:
         shown_ = true;
         double f = std::clamp(done / total_, 0.0, 1.0);
         int bars = static_cast<int>(f * 40);
-        std::fprintf(stderr, "\r[%s%s] %5.1f%%  %.1f h of game time, %.0f s", std::string(bars, '#').c_str(),
-                     std::string(40 - bars, ' ').c_str(), f * 100.0, done / 3600.0, wall);
+        std::fprintf(stderr, "\r[%s%s] %5.1f%%  %.1f h of game time, %.0f s",
+                     std::string(bars, '#').c_str(), std::string(40 - bars, ' ').c_str(), f * 100.0,
+                     done / 3600.0, wall);
     }
     void Finish() {
         if (shown_) std::fprintf(stderr, "\n");
     }
 
-private:
+  private:
     double total_;
     std::chrono::steady_clock::time_point start_, last_{};
     bool shown_ = false;
@@ -89,7 +91,9 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
     if (options.fast) runner.engine().maxFrameRealNs = std::numeric_limits<int64_t>::max();
     double nextSample = 0.0;
     double nextDrain = 600.0;
-    if (csv) *csv << "game_seconds,total_cash,sell_cash,cash_per_second,level,machines,live_objects,rss_kb\n";
+    if (csv)
+        *csv << "game_seconds,total_cash,sell_cash,cash_per_second,level,machines,live_objects,rss_"
+                "kb\n";
     while (runner.engine().GameTime() < end) {
         // The loading screen runs on ordinary frames; long frames start with the level.
         engine::Scene* scene = runner.engine().ActiveScene();
@@ -104,8 +108,8 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
         if (csv && t >= nextSample) {
             auto& g = GameConstants::Instance();
             *csv << static_cast<int64_t>(t) << ',' << g.totalCash << ',' << g.sellCashAmount << ','
-                 << g.Level().cashPerSecond << ',' << g.selectedLevel << ',' << g.GetMachineCount() << ','
-                 << runner.engine().LiveObjectCount() << ',' << ResidentKilobytes() << '\n';
+                 << g.Level().cashPerSecond << ',' << g.selectedLevel << ',' << g.GetMachineCount()
+                 << ',' << runner.engine().LiveObjectCount() << ',' << ResidentKilobytes() << '\n';
             nextSample = t + 30.0;
         }
         // The runner keeps log lines and service calls for the next dump; a
@@ -147,7 +151,8 @@ int RunSimulate(const SimulateOptions& options) {
     std::ostringstream csv;
     auto wallStart = std::chrono::steady_clock::now();
     SimResult r = Simulate(options, dir, &csv);
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     engine::Log::SetStderrEnabled(true);
 
     if (auto st = engine::WriteAllText(out / "sim.csv", csv.str()); !st.ok()) {
@@ -159,7 +164,8 @@ int RunSimulate(const SimulateOptions& options) {
         return 1;
     }
     std::cout << SummaryTable(r, options, wall);
-    std::cout << "wrote " << (out / "sim.csv").string() << " and " << (out / "sim.svg").string() << '\n';
+    std::cout << "wrote " << (out / "sim.csv").string() << " and " << (out / "sim.svg").string()
+              << '\n';
     return 0;
 }
 

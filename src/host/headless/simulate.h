@@ -38,6 +38,7 @@ struct SimResult {
 void AddSimulateOptions(CLI::App& app, SimulateOptions& options);
 int RunSimulate(const SimulateOptions& options);
 // Plays one run into `dataDir`; writes the CSV samples to `csv` when given.
-SimResult Simulate(const SimulateOptions& options, const std::filesystem::path& dataDir, std::ostream* csv);
+SimResult Simulate(const SimulateOptions& options, const std::filesystem::path& dataDir,
+                   std::ostream* csv);
 
 }  // namespace headless

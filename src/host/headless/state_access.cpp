@@ -5,7 +5,9 @@
 
 namespace headless {
 
-nlohmann::ordered_json StateJson() { return ToJson(GameConstants::Instance()); }
+nlohmann::ordered_json StateJson() {
+    return ToJson(GameConstants::Instance());
+}
 
 nlohmann::ordered_json FlagsJson() {
     return {{"canShowAppOpenAd", GameConstants::canShowAppOpenAd},

@@ -19,8 +19,9 @@ struct BoundCall {
 };
 
 class ActionList {
-public:
-    void Bind(Component* target, std::string operation, std::optional<int> argument = std::nullopt) {
+  public:
+    void Bind(Component* target, std::string operation,
+              std::optional<int> argument = std::nullopt) {
         calls_.push_back({target, std::move(operation), argument});
     }
     void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
@@ -36,7 +37,8 @@ public:
             if (!c) continue;
             const Operation* op = c->Type().FindOperation(call.operation);
             if (!op) {
-                Log::Error("Bound call to missing operation " + c->Type().Name() + "." + call.operation);
+                Log::Error("Bound call to missing operation " + c->Type().Name() + "." +
+                           call.operation);
                 continue;
             }
             if (op->TakesInt())
@@ -48,7 +50,7 @@ public:
         for (auto& l : listeners) l();
     }
 
-private:
+  private:
     std::vector<BoundCall> calls_;
     std::vector<std::function<void()>> listeners_;
 };

@@ -17,8 +17,12 @@ bool Component::IsActiveAndEnabled() const {
 RoutineId Component::StartCoroutine(Routine routine) {
     return Engine::Current().StartRoutine(this, std::move(routine));
 }
-void Component::StopCoroutine(RoutineId id) { Engine::Current().StopRoutine(id); }
-void Component::StopAllCoroutines() { Engine::Current().StopRoutines(this); }
+void Component::StopCoroutine(RoutineId id) {
+    Engine::Current().StopRoutine(id);
+}
+void Component::StopAllCoroutines() {
+    Engine::Current().StopRoutines(this);
+}
 
 void Component::Invoke(const std::string& operation, float delaySeconds) {
     Engine::Current().ScheduleInvoke(this, operation, delaySeconds, -1.0f);
@@ -29,10 +33,14 @@ void Component::InvokeRepeating(const std::string& operation, float firstDelay, 
 bool Component::IsInvoking(const std::string& operation) const {
     return Engine::Current().IsInvoking(this, &operation);
 }
-bool Component::IsInvoking() const { return Engine::Current().IsInvoking(this, nullptr); }
+bool Component::IsInvoking() const {
+    return Engine::Current().IsInvoking(this, nullptr);
+}
 void Component::CancelInvoke(const std::string& operation) {
     Engine::Current().CancelInvoke(this, &operation);
 }
-void Component::CancelInvoke() { Engine::Current().CancelInvoke(this, nullptr); }
+void Component::CancelInvoke() {
+    Engine::Current().CancelInvoke(this, nullptr);
+}
 
 }  // namespace engine

@@ -20,7 +20,7 @@ struct Collision {
 };
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -79,7 +79,7 @@ public:
     bool wantsLateUpdate = true;
     void MarkDead() { Kill(); }
 
-private:
+  private:
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
 };

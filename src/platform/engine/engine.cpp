@@ -33,7 +33,9 @@ void CallSafely(const char* what, Component* c, Fn&& fn) {
 }
 }  // namespace
 
-int64_t SecondsToNs(double seconds) { return static_cast<int64_t>(std::llround(seconds * 1e9)); }
+int64_t SecondsToNs(double seconds) {
+    return static_cast<int64_t>(std::llround(seconds * 1e9));
+}
 
 // --- routines ------------------------------------------------------------------------
 
@@ -125,7 +127,9 @@ void Scene::AdoptRoot(std::unique_ptr<GameObject> obj, int index) {
     roots_.insert(roots_.begin() + index, std::move(obj));
 }
 
-void Scene::DestroyAll() { roots_.clear(); }
+void Scene::DestroyAll() {
+    roots_.clear();
+}
 
 // --- engine ------------------------------------------------------------------------------
 
@@ -157,15 +161,21 @@ Engine& Engine::Current() {
     assert(g_current && "no engine is running");
     return *g_current;
 }
-Engine* Engine::CurrentOrNull() { return g_current; }
+Engine* Engine::CurrentOrNull() {
+    return g_current;
+}
 
 void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
     builders_[buildIndex] = {std::move(name), std::move(builder)};
 }
 
-void Engine::LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+void Engine::LoadScene(int buildIndex) {
+    pendingLoad_ = buildIndex;
+}
 
-void Engine::LoadSceneNow(int buildIndex) { DoSceneLoad(buildIndex); }
+void Engine::LoadSceneNow(int buildIndex) {
+    DoSceneLoad(buildIndex);
+}
 
 void Engine::DoSceneLoad(int buildIndex) {
     pendingLoad_.reset();
@@ -223,7 +233,9 @@ GameObject* Engine::Instantiate(const ObjectTemplate& tmpl, GameObject* parent) 
     return obj;
 }
 
-void Engine::BeginBuild() { ++buildDepth_; }
+void Engine::BeginBuild() {
+    ++buildDepth_;
+}
 
 void Engine::EndBuild() {
     assert(buildDepth_ > 0);
@@ -503,8 +515,9 @@ void Engine::RunRoutines() {
             e->done = true;
         }
     }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->done; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->done; }),
+        routines_.end());
 }
 
 void Engine::ScheduleInvoke(Component* owner, const std::string& op, float delay, float interval) {
@@ -561,13 +574,16 @@ void Engine::RunInvokes() {
             if (e->token.expired()) e->cancelled = true;
         }
     }
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](auto& e) { return e->cancelled; }),
-                   invokes_.end());
+    invokes_.erase(
+        std::remove_if(invokes_.begin(), invokes_.end(), [](auto& e) { return e->cancelled; }),
+        invokes_.end());
 }
 
 // --- the frame -----------------------------------------------------------------------------
 
-void Engine::SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+void Engine::SetTimeScale(float scale) {
+    timeScale_ = scale < 0.0f ? 0.0f : scale;
+}
 
 void Engine::RunStarts() {
     // New components started by a Start call also start in this frame.
@@ -653,7 +669,8 @@ void Engine::Compact() {
         frameList_.resize(w);
     }
     if (deadComponents_ < 256 || deadComponents_ * 2 < components_.size()) return;
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                      components_.end());
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex = i;
     deadComponents_ = 0;
 }
@@ -742,6 +759,8 @@ void Engine::Quit() {
     for (auto& h : unloading) h();
 }
 
-void Engine::Shutdown() { Quit(); }
+void Engine::Shutdown() {
+    Quit();
+}
 
 }  // namespace engine

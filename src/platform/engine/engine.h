@@ -31,7 +31,7 @@ class Engine;
 
 // A loaded scene: it owns its root objects.
 class Scene {
-public:
+  public:
     Scene(int buildIndex, std::string name) : buildIndex_(buildIndex), name_(std::move(name)) {}
     ~Scene();
     Scene(const Scene&) = delete;
@@ -47,7 +47,7 @@ public:
     void AdoptRoot(std::unique_ptr<GameObject> obj, int index = -1);
     void DestroyAll();
 
-private:
+  private:
     int buildIndex_;
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> roots_;
@@ -55,7 +55,7 @@ private:
 
 // A phase system the engine steps each frame (physics, tweens).
 class FrameSystem {
-public:
+  public:
     virtual ~FrameSystem() = default;
     // Physics: called once per fixed step with the step length in seconds.
     // Tweens: called once per frame with the frame's game and real delta.
@@ -74,7 +74,7 @@ struct ObjectTemplate {
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -143,8 +143,8 @@ public:
     float TimeScale() const { return timeScale_; }
     void SetTimeScale(float scale);
     int64_t FrameCount() const { return frame_; }
-    static constexpr int64_t kFixedStepNs = 20'000'000;          // 0.02 s
-    static constexpr int64_t kMaxFrameGameNs = 333'333'333;      // a frame's game time cap
+    static constexpr int64_t kFixedStepNs = 20'000'000;      // 0.02 s
+    static constexpr int64_t kMaxFrameGameNs = 333'333'333;  // a frame's game time cap
     // The cap on one frame's real time that counts as game time (a long stall
     // does not fast-forward the game). The economy simulator raises it.
     int64_t maxFrameRealNs = kMaxFrameGameNs;
@@ -158,7 +158,7 @@ public:
         int64_t componentsNs = 0;  // Start, Update and LateUpdate calls
         int64_t timersNs = 0;      // delayed calls and timed routines
         int64_t tweensNs = 0;
-        int64_t teardownNs = 0;    // destruction and scene loads
+        int64_t teardownNs = 0;  // destruction and scene loads
         int64_t frames = 0;
     };
     const FrameCost& Cost() const { return cost_; }
@@ -192,7 +192,7 @@ public:
     }
     std::vector<Component*> AllComponents() const;
     size_t LiveObjectCount() const;
-    void WakeComponent(Component* c);    // Awake + OnEnable where due
+    void WakeComponent(Component* c);  // Awake + OnEnable where due
     void ActivationChanged(GameObject* root, bool nowActive);
     void ComponentEnabledChanged(Component* c);
 
@@ -207,10 +207,18 @@ public:
 
     // --- application events ---------------------------------------------------------
     // Handlers registered here stay for the rest of the run.
-    void OnFocusChanged(std::function<void(bool)> handler) { focusHandlers_.push_back(std::move(handler)); }
-    void OnUnloading(std::function<void()> handler) { unloadingHandlers_.push_back(std::move(handler)); }
-    void OnQuitting(std::function<void()> handler) { quittingHandlers_.push_back(std::move(handler)); }
-    void OnPauseChanged(std::function<void(bool)> handler) { pauseHandlers_.push_back(std::move(handler)); }
+    void OnFocusChanged(std::function<void(bool)> handler) {
+        focusHandlers_.push_back(std::move(handler));
+    }
+    void OnUnloading(std::function<void()> handler) {
+        unloadingHandlers_.push_back(std::move(handler));
+    }
+    void OnQuitting(std::function<void()> handler) {
+        quittingHandlers_.push_back(std::move(handler));
+    }
+    void OnPauseChanged(std::function<void(bool)> handler) {
+        pauseHandlers_.push_back(std::move(handler));
+    }
     void SetFocus(bool focused);
     void SetPaused(bool paused);
     bool Focused() const { return focused_; }
@@ -227,7 +235,7 @@ public:
     int sleepTimeout = -2;  // -1: never sleep; -2: system setting
     Input input;
 
-private:
+  private:
     struct RoutineEntry;
     struct InvokeEntry;
     struct TimedDestroy;

@@ -18,7 +18,9 @@ namespace {
 std::string Describe(const fs::path& path, const std::string& what) {
     return path.string() + ": " + what;
 }
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 }  // namespace
 
 bool FileExists(const fs::path& path) {
@@ -69,7 +71,8 @@ Status WriteAllTextAtomic(const fs::path& path, const std::string& text) {
     if (fd < 0) return Error{Describe(path, "cannot create temporary file: " + ErrnoText())};
     fs::path tmp = pattern;
     Status written = WriteFd(fd, text, tmp);
-    if (::close(fd) != 0 && written.ok()) written = Error{Describe(tmp, "close failed: " + ErrnoText())};
+    if (::close(fd) != 0 && written.ok())
+        written = Error{Describe(tmp, "close failed: " + ErrnoText())};
     if (!written.ok()) {
         ::unlink(tmp.c_str());
         return written;
@@ -90,7 +93,8 @@ Status WriteAllTextAtomic(const fs::path& path, const std::string& text) {
 }
 
 fs::path DefaultDataDirectory() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "confectory";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "confectory";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / "confectory";
     return fs::current_path() / "confectory-data";
@@ -99,7 +103,8 @@ fs::path DefaultDataDirectory() {
 Status PrepareDataDirectory(const fs::path& dir) {
     std::error_code ec;
     if (fs::exists(dir, ec)) {
-        if (!fs::is_directory(dir, ec)) return Error{Describe(dir, "data directory is not a directory")};
+        if (!fs::is_directory(dir, ec))
+            return Error{Describe(dir, "data directory is not a directory")};
     } else {
         fs::create_directories(dir, ec);
         if (ec) return Error{Describe(dir, "cannot create data directory: " + ec.message())};

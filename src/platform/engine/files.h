@@ -26,14 +26,14 @@ Status PrepareDataDirectory(const std::filesystem::path& dir);
 // everything in it when this goes away (hermetic headless runs). path() is
 // empty when it could not be made.
 class TempDirectory {
-public:
+  public:
     explicit TempDirectory(const std::string& prefix = "confectory");
     ~TempDirectory();
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

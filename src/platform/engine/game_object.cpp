@@ -62,8 +62,8 @@ void GameObject::SetSiblingIndex(int index) {
 }
 
 std::unique_ptr<GameObject> GameObject::ReleaseChild(GameObject* child) {
-    auto it = std::find_if(children_.begin(), children_.end(),
-                           [&](auto& c) { return c.get() == child; });
+    auto it =
+        std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
     assert(it != children_.end());
     auto owned = std::move(*it);
     children_.erase(it);
@@ -111,8 +111,9 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         SetPosition(pos);
         SetRotation(rot);
         glm::vec3 ps = parent_ ? parent_->LossyScale() : glm::vec3(1.0f);
-        localScale = glm::vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
-                               ps.z != 0 ? scale.z / ps.z : scale.z);
+        localScale =
+            glm::vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+                      ps.z != 0 ? scale.z / ps.z : scale.z);
     }
     bool nowActive = ActiveInHierarchy();
     if (wasActive != nowActive)
@@ -150,7 +151,9 @@ glm::mat4 GameObject::LocalToWorld() const {
     return parent_ ? parent_->LocalToWorld() * LocalMatrix() : LocalMatrix();
 }
 
-glm::vec3 GameObject::Position() const { return glm::vec3(LocalToWorld()[3]); }
+glm::vec3 GameObject::Position() const {
+    return glm::vec3(LocalToWorld()[3]);
+}
 
 void GameObject::SetPosition(const glm::vec3& world) {
     if (!parent_) {
@@ -172,17 +175,27 @@ glm::vec3 GameObject::LossyScale() const {
     return parent_ ? parent_->LossyScale() * localScale : localScale;
 }
 
-glm::vec3 GameObject::LocalEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation)); }
+glm::vec3 GameObject::LocalEulerAngles() const {
+    return glm::degrees(glm::eulerAngles(localRotation));
+}
 
 void GameObject::SetLocalEulerAngles(const glm::vec3& degrees) {
     localRotation = glm::quat(glm::radians(degrees));
 }
 
-glm::vec3 GameObject::EulerAngles() const { return glm::degrees(glm::eulerAngles(Rotation())); }
+glm::vec3 GameObject::EulerAngles() const {
+    return glm::degrees(glm::eulerAngles(Rotation()));
+}
 
-glm::vec3 GameObject::Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 GameObject::Up() const { return Rotation() * glm::vec3(0, 1, 0); }
-glm::vec3 GameObject::Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 GameObject::Forward() const {
+    return Rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 GameObject::Up() const {
+    return Rotation() * glm::vec3(0, 1, 0);
+}
+glm::vec3 GameObject::Right() const {
+    return Rotation() * glm::vec3(1, 0, 0);
+}
 
 void GameObject::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     glm::vec3 dir = target - Position();

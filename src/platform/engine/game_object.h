@@ -18,7 +18,7 @@ class Component;
 class Scene;
 
 class GameObject final : public Object {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
 
@@ -106,7 +106,7 @@ public:
     // Works out the cached hierarchy flag again for this object and below it.
     void RefreshHierarchy();
 
-private:
+  private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     GameObject* parent_ = nullptr;
@@ -138,4 +138,3 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
 }
 
 }  // namespace engine
-

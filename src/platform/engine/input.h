@@ -11,13 +11,13 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int fingerId = 0;
-    glm::vec2 position{0.0f};      // screen pixels, origin bottom left
+    glm::vec2 position{0.0f};  // screen pixels, origin bottom left
     glm::vec2 deltaPosition{0.0f};
     TouchPhase phase = TouchPhase::Began;
 };
 
 class Input {
-public:
+  public:
     int touchCount() const { return static_cast<int>(touches.size()); }
     const Touch& GetTouch(int i) const { return touches.at(static_cast<size_t>(i)); }
     // "Mouse X", "Mouse Y", "Mouse ScrollWheel"; 0 for an axis with no movement.
@@ -26,8 +26,12 @@ public:
         return it == axes.end() ? 0.0f : it->second;
     }
     bool GetMouseButton(int button) const { return button >= 0 && button < 3 && mouseDown[button]; }
-    bool GetMouseButtonDown(int button) const { return button >= 0 && button < 3 && mousePressed[button]; }
-    bool GetMouseButtonUp(int button) const { return button >= 0 && button < 3 && mouseReleased[button]; }
+    bool GetMouseButtonDown(int button) const {
+        return button >= 0 && button < 3 && mousePressed[button];
+    }
+    bool GetMouseButtonUp(int button) const {
+        return button >= 0 && button < 3 && mouseReleased[button];
+    }
 
     // Set by the host before each frame.
     std::vector<Touch> touches;

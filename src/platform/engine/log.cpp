@@ -21,10 +21,16 @@ LogState& State() {
 
 }  // namespace
 
-std::string_view ToString(LogLevel level) { return level == LogLevel::Error ? "error" : "info"; }
+std::string_view ToString(LogLevel level) {
+    return level == LogLevel::Error ? "error" : "info";
+}
 
-void Log::Info(std::string text) { Write(LogLevel::Info, std::move(text)); }
-void Log::Error(std::string text) { Write(LogLevel::Error, std::move(text)); }
+void Log::Info(std::string text) {
+    Write(LogLevel::Info, std::move(text));
+}
+void Log::Error(std::string text) {
+    Write(LogLevel::Error, std::move(text));
+}
 
 void Log::Write(LogLevel level, std::string text) {
     LogLine line{level, std::move(text)};
@@ -76,7 +82,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(sinkId_); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(sinkId_);
+}
 
 std::vector<LogLine> LogCapture::Lines() const {
     std::lock_guard lock(mutex_);
@@ -90,7 +98,9 @@ std::vector<LogLine> LogCapture::Take() {
     return out;
 }
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 int LogCapture::Count(std::string_view text) const {
     std::lock_guard lock(mutex_);

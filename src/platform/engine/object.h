@@ -7,7 +7,7 @@
 namespace engine {
 
 class Object {
-public:
+  public:
     Object() = default;
     virtual ~Object() = default;
     Object(const Object&) = delete;
@@ -17,17 +17,17 @@ public:
     std::weak_ptr<void> Token() const { return alive_; }
     bool IsAlive() const { return alive_ != nullptr; }
 
-protected:
+  protected:
     // Called exactly once when the object is torn down.
     void Kill() { alive_.reset(); }
 
-private:
+  private:
     std::shared_ptr<void> alive_ = std::make_shared<char>(0);
 };
 
 template <typename T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* target) : ptr_(target) {
@@ -47,7 +47,7 @@ public:
         token_.reset();
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<void> token_;
 };

@@ -12,7 +12,7 @@ namespace engine {
 
 // A surface shared by several objects (the conveyor belt's scrolling texture).
 class Material {
-public:
+  public:
     explicit Material(std::string n = "material") : name(std::move(n)) {}
     std::string name;
     glm::vec4 color{1.0f};
@@ -25,7 +25,7 @@ public:
         return it == offsets_.end() ? glm::vec2(0.0f) : it->second;
     }
 
-private:
+  private:
     std::map<std::string, glm::vec2> offsets_;
 };
 
@@ -35,7 +35,7 @@ enum class Shape { Box, Sphere, Cylinder, Cone, Capsule, Torus, Quad };
 // the object's local axes) and offset by `offset`.
 class Renderable : public Component {
     CONFECTORY_COMPONENT(Renderable)
-public:
+  public:
     Shape shape = Shape::Box;
     glm::vec3 size{1.0f};
     glm::vec3 offset{0.0f};
@@ -48,7 +48,7 @@ public:
 // A text drawn in the world (price labels), facing the camera.
 class WorldText : public Component {
     CONFECTORY_COMPONENT(WorldText)
-public:
+  public:
     std::string text;
     float height = 0.3f;  // metres
     glm::vec4 color{1.0f};

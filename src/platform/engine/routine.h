@@ -33,7 +33,7 @@ struct WaitUntil {
 enum class WakeKind { Now, NextFrame, GameTime, RealTime, Condition };
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using HandleType = std::coroutine_handle<promise_type>;
 
@@ -85,7 +85,7 @@ public:
     // Hands the coroutine frame over to the scheduler.
     HandleType Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     HandleType handle_;
 };
 

@@ -28,7 +28,7 @@ struct FieldInfo {
 };
 
 class TypeInfo {
-public:
+  public:
     TypeInfo(std::string name, std::vector<Operation> operations = {},
              std::vector<FieldInfo> fields = {})
         : name_(std::move(name)), operations_(std::move(operations)), fields_(std::move(fields)) {}
@@ -47,7 +47,7 @@ public:
     const std::vector<Operation>& Operations() const { return operations_; }
     const std::vector<FieldInfo>& Fields() const { return fields_; }
 
-private:
+  private:
     std::string name_;
     std::vector<Operation> operations_;
     std::vector<FieldInfo> fields_;
@@ -96,9 +96,11 @@ FieldInfo Field(std::string name, std::vector<Handle<U>> T::*member) {
 
 // Declares a component type's name and its table; define StaticType() in the
 // source file with the operations and fields.
-#define CONFECTORY_COMPONENT(TypeName)                                   \
-public:                                                                  \
-    static const ::engine::TypeInfo& StaticType();                       \
-    const ::engine::TypeInfo& Type() const override { return StaticType(); } \
-                                                                         \
-private:
+#define CONFECTORY_COMPONENT(TypeName)                \
+  public:                                             \
+    static const ::engine::TypeInfo& StaticType();    \
+    const ::engine::TypeInfo& Type() const override { \
+        return StaticType();                          \
+    }                                                 \
+                                                      \
+  private:

@@ -12,7 +12,7 @@ namespace engine {
 // The rectangle of a widget, relative to its parent rectangle (or the screen).
 class RectTransform : public Component {
     CONFECTORY_COMPONENT(RectTransform)
-public:
+  public:
     glm::vec2 anchorMin{0.5f, 0.5f};
     glm::vec2 anchorMax{0.5f, 0.5f};
     glm::vec2 pivot{0.5f, 0.5f};
@@ -26,7 +26,7 @@ public:
 // 3D picture, scaled from the reference resolution.
 class Canvas : public Component {
     CONFECTORY_COMPONENT(Canvas)
-public:
+  public:
     glm::vec2 referenceResolution{720.0f, 1280.0f};
     int sortingOrder = 0;
 };
@@ -35,7 +35,7 @@ enum class TextAlign { Left, Center, Right };
 
 class Text : public Component {
     CONFECTORY_COMPONENT(Text)
-public:
+  public:
     std::string text;
     float fontSize = 32.0f;
     glm::vec4 color{1.0f};
@@ -54,7 +54,7 @@ struct SpriteLook {
     SpritePattern pattern = SpritePattern::Plain;
 };
 class Sprites {
-public:
+  public:
     static void Register(const std::string& name, const SpriteLook& look);
     // nullptr for a name nobody registered (drawn as a plain rectangle).
     static const SpriteLook* Find(const std::string& name);
@@ -62,7 +62,7 @@ public:
 
 class Image : public Component {
     CONFECTORY_COMPONENT(Image)
-public:
+  public:
     std::string sprite;  // name of the picture; empty draws a plain rectangle
     glm::vec4 color{1.0f};
     FillMethod fillMethod = FillMethod::None;
@@ -76,13 +76,13 @@ public:
     glm::vec2 nativeSize{100.0f, 100.0f};
     void SetNativeSize();
 
-private:
+  private:
     float fillAmount_ = 1.0f;
 };
 
 class Button : public Component {
     CONFECTORY_COMPONENT(Button)
-public:
+  public:
     bool interactable = true;
     ActionList onClick;
     // A tap: runs the bound actions when the button is showing and interactable.

@@ -18,7 +18,9 @@ ClockState& State() {
     return s;
 }
 
-bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool InRange(int v, int lo, int hi) {
+    return v >= lo && v <= hi;
+}
 
 std::optional<WallClock::TimePoint> Build(int year, int month, int day, int hour, int minute,
                                           int second) {
@@ -100,7 +102,8 @@ std::string WallClock::Format(TimePoint t) {
 std::optional<WallClock::TimePoint> WallClock::Parse(const std::string& text) {
     int mo, d, y, h, mi, s;
     char tail;
-    if (std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &mo, &d, &y, &h, &mi, &s, &tail) != 6)
+    if (std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &mo, &d, &y, &h, &mi, &s, &tail) !=
+        6)
         return std::nullopt;
     return Build(y, mo, d, h, mi, s);
 }
@@ -108,7 +111,8 @@ std::optional<WallClock::TimePoint> WallClock::Parse(const std::string& text) {
 std::optional<WallClock::TimePoint> WallClock::ParseIso(const std::string& text) {
     int y, mo, d, h, mi, s;
     char tail;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) !=
+        6)
         return std::nullopt;
     return Build(y, mo, d, h, mi, s);
 }

@@ -9,7 +9,7 @@
 namespace engine {
 
 class WallClock {
-public:
+  public:
     using TimePoint = std::chrono::system_clock::time_point;
 
     static TimePoint Now();
