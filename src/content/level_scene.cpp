@@ -92,6 +92,12 @@ void BuildLevelScene(engine::Scene& scene, int level) {
     cameraObj->localPosition = {0.0f, 10.5f, -8.0f};
     cameraObj->LookAt({0.0f, -1.5f, 6.5f});
     cameraObj->AddComponent<engine::Camera>()->fieldOfView = 60.0f;
+    // The level's music: a looping source on the camera, playing from the start.
+    auto* music = cameraObj->AddComponent<engine::AudioSource>();
+    music->clip = std::make_shared<engine::AudioClip>(engine::AudioClip{"music", 16.0f});
+    music->loop = true;
+    music->playOnAwake = true;
+    music->volume = 0.5f;
 
     GameObject* floor = scene.CreateObject("Floor");
     floor->localPosition = {0.0f, kFloorY - 0.05f, kLineEnd * 0.5f};

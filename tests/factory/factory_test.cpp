@@ -2,6 +2,7 @@
 // production, the value rule, the conveyor scroll and the sale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -383,7 +384,12 @@ TEST_F(FactoryTest, ProductsLandOnceAndSoundOnce) {
     const int landed = holder->ChildCount();
     EXPECT_EQ(landed, 6);
     auto& audio = engine::AudioLog::Of(*engine);
-    EXPECT_EQ(audio.TotalPlayed(), static_cast<size_t>(landed));
+    // The falling sound, once a product (the level's music plays as well).
+    auto falls = [&] {
+        return std::count_if(audio.Played().begin(), audio.Played().end(),
+                             [](const engine::PlayedClip& c) { return c.clip == "biskut_fall"; });
+    };
+    EXPECT_EQ(falls(), landed);
     for (auto& p : holder->Children()) {
         EXPECT_EQ(p->GetComponent<engine::ConstantForce>(), nullptr);
         EXPECT_EQ(p->GetComponent<engine::Rigidbody>(), nullptr);  // at rest in the box
@@ -397,7 +403,7 @@ TEST_F(FactoryTest, ProductsLandOnceAndSoundOnce) {
     gc().Box->GetChild(0)->GetComponent<BoxController>()->OnTriggerEnter(
         *p->GetComponent<engine::Collider>());
     EXPECT_EQ(p->Parent(), holder);
-    EXPECT_EQ(audio.TotalPlayed(), static_cast<size_t>(landed));
+    EXPECT_EQ(falls(), landed);
 }
 
 TEST_F(FactoryTest, ProductThatMissesTheBoxIsRemovedBelowTheFloor) {

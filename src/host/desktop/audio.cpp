@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/desktop/synth.h"
+#include "platform/engine/audio_mixer.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/log.h"
 
@@ -84,6 +85,12 @@ void Audio::Update(engine::Engine& engine) {
     auto played = engine::AudioLog::Of(engine).Take();
     if (!open_) return;
     uint64_t now = SDL_GetTicks64();
+    // The settings switch the mixer's two levels between 0 dB and -80 dB.
+    auto& mixer = engine::AudioMixer::Of(engine);
+    float db = 0.0f;
+    const float musicGain =
+        mixer.GetFloat("musicVolume", db) ? engine::AudioMixer::ToGain(db) : 1.0f;
+    const float sfxGain = mixer.GetFloat("sfxVolume", db) ? engine::AudioMixer::ToGain(db) : 1.0f;
     for (const engine::PlayedClip& p : played) {
         std::string sound = synth::SoundFor(p.clip);
         if (sound == "music") continue;  // the looping sources below keep it going
@@ -93,7 +100,7 @@ void Audio::Update(engine::Engine& engine) {
             warned_[p.clip] = true;
             sound = "click";
         }
-        PlayEffect(sound, p.volume, now);
+        if (sfxGain > 0.0f) PlayEffect(sound, p.volume * sfxGain, now);
     }
     // Music plays while some enabled looping source is playing.
     float musicVolume = -1.0f;
@@ -104,6 +111,10 @@ void Audio::Update(engine::Engine& engine) {
             continue;
         if (src->isPlaying()) musicVolume = std::max(musicVolume, src->volume);
     }
+    if (musicVolume >= 0.0f && musicGain <= 0.0f)
+        musicVolume = -1.0f;  // music switched off
+    else if (musicVolume >= 0.0f)
+        musicVolume *= musicGain;
     if (musicVolume >= 0.0f) {
         if (!musicOn_ && chunks_.count("music"))
             Mix_FadeInChannel(kMusicChannel, chunks_["music"], -1, 800);
