@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "content/build_helpers.h"
 #include "content/hud.h"
 #include "content/level_data.h"
 #include "content/market.h"
@@ -34,20 +35,6 @@ const std::array<glm::vec4, kLevelCount> kFloorColors{{{0.82f, 0.78f, 0.72f, 1},
                                                        {0.74f, 0.80f, 0.86f, 1},
                                                        {0.86f, 0.76f, 0.80f, 1},
                                                        {0.70f, 0.66f, 0.80f, 1}}};
-
-Renderable* Draw(GameObject& o, Shape shape, glm::vec3 size, glm::vec4 color) {
-    auto* r = o.AddComponent<Renderable>();
-    r->shape = shape;
-    r->size = size;
-    r->color = color;
-    return r;
-}
-
-GameObject* Child(GameObject& parent, const std::string& name, glm::vec3 pos) {
-    GameObject* c = parent.CreateChild(name);
-    c->localPosition = pos;
-    return c;
-}
 
 // Slot i: even slots on the left facing +x, odd ones on the right facing -x,
 // staggered so two machines never drop onto the same spot.

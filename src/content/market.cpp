@@ -1,5 +1,6 @@
 #include "content/market.h"
 
+#include "content/build_helpers.h"
 #include "game/market/customer_control.h"
 #include "game/market/market_view.h"
 #include "game/market/min_game_controller.h"
@@ -72,14 +73,6 @@ using namespace market_ui;
 constexpr glm::vec3 kMarketOrigin{30.0f, -1.0f, 0.0f};
 constexpr int kStalls = 4;
 constexpr float kStallSpacing = 2.0f;
-
-engine::Renderable* Draw(GameObject& o, engine::Shape shape, glm::vec3 size, glm::vec4 color) {
-    auto* r = o.AddComponent<engine::Renderable>();
-    r->shape = shape;
-    r->size = size;
-    r->color = color;
-    return r;
-}
 
 // A buyer: walks on its agent, meets the arrival volumes with a small trigger
 // body, and has no children (so it is never taken for a stall's volume).

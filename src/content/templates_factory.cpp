@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "content/build_helpers.h"
+#include "content/build_helpers.h"
 #include "game/factory/box_controller.h"
 #include "game/factory/machine_controller.h"
 #include "platform/engine/effects.h"
@@ -18,22 +20,6 @@ using engine::Renderable;
 using engine::Shape;
 
 namespace {
-
-Renderable* Draw(GameObject& o, Shape shape, glm::vec3 size, glm::vec4 color,
-                 glm::vec3 offset = glm::vec3(0.0f)) {
-    auto* r = o.AddComponent<Renderable>();
-    r->shape = shape;
-    r->size = size;
-    r->color = color;
-    r->offset = offset;
-    return r;
-}
-
-GameObject* Child(GameObject& parent, const std::string& name, glm::vec3 pos) {
-    GameObject* c = parent.CreateChild(name);
-    c->localPosition = pos;
-    return c;
-}
 
 engine::BoxCollider* SolidBox(GameObject& o, glm::vec3 size, float friction) {
     auto* c = o.AddComponent<engine::BoxCollider>();
