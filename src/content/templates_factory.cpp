@@ -5,7 +5,6 @@
 #include <string>
 
 #include "content/build_helpers.h"
-#include "content/build_helpers.h"
 #include "game/factory/box_controller.h"
 #include "game/factory/machine_controller.h"
 #include "platform/engine/effects.h"
