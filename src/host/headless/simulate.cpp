@@ -143,7 +143,7 @@ int RunSimulate(const SimulateOptions& options) {
         return 2;
     }
     fs::path out = options.outDir ? fs::path(*options.outDir) : fs::current_path();
-    if (auto st = engine::PrepareDataDirectory(out); !st.ok()) {
+    if (auto st = engine::PrepareDataDirectory(out, "output folder"); !st.ok()) {
         std::cerr << "confectory simulate: --out: " << st.error() << '\n';
         return 2;
     }

@@ -100,17 +100,16 @@ fs::path DefaultDataDirectory() {
     return fs::current_path() / "confectory-data";
 }
 
-Status PrepareDataDirectory(const fs::path& dir) {
+Status PrepareDataDirectory(const fs::path& dir, const std::string& what) {
     std::error_code ec;
     if (fs::exists(dir, ec)) {
-        if (!fs::is_directory(dir, ec))
-            return Error{Describe(dir, "data directory is not a directory")};
+        if (!fs::is_directory(dir, ec)) return Error{Describe(dir, what + " is not a directory")};
     } else {
         fs::create_directories(dir, ec);
-        if (ec) return Error{Describe(dir, "cannot create data directory: " + ec.message())};
+        if (ec) return Error{Describe(dir, "cannot create " + what + ": " + ec.message())};
     }
     if (::access(dir.c_str(), W_OK | X_OK) != 0)
-        return Error{Describe(dir, "data directory is not writable: " + ErrnoText())};
+        return Error{Describe(dir, what + " is not writable: " + ErrnoText())};
     return Status::Ok();
 }
 

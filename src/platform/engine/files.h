@@ -19,8 +19,10 @@ Status WriteAllTextAtomic(const std::filesystem::path& path, const std::string& 
 // $XDG_DATA_HOME/confectory, else ~/.local/share/confectory.
 std::filesystem::path DefaultDataDirectory();
 
-// Makes sure `dir` exists and is a writable directory; the error says what is wrong.
-Status PrepareDataDirectory(const std::filesystem::path& dir);
+// Makes sure `dir` exists and is a writable directory; the error says what is
+// wrong, calling the directory `what`.
+Status PrepareDataDirectory(const std::filesystem::path& dir,
+                            const std::string& what = "data directory");
 
 // A new, empty directory under the system's temporary folder, removed with
 // everything in it when this goes away (hermetic headless runs). path() is
