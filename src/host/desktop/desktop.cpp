@@ -24,6 +24,7 @@
 #include "platform/engine/random.h"
 #include "platform/engine/system_links.h"
 #include "platform/engine/ui.h"
+#include "platform/services/haptics.h"
 #include "platform/services/local.h"
 
 namespace desktop {
@@ -93,6 +94,9 @@ class Host {
     const Options& options_;
     SDL_Window* window_;
     bool minimised_ = false;
+    // The last haptic pattern, shown for a moment since a desktop cannot vibrate.
+    std::string hapticKind_;
+    int hapticFramesLeft_ = 0;
     bool running_ = true;
     std::vector<Pointer> pointers_;
     std::map<SDL_FingerID, int> fingerIds_;
@@ -371,6 +375,17 @@ std::vector<OverlayPanel> Host::AdvertPanels() {
     std::vector<OverlayPanel> panels;
     if (!services) return panels;
     const glm::vec2 ref = renderer.Reference();
+    if (hapticFramesLeft_ > 0) {
+        // A small "vibration" badge under the cash panel.
+        OverlayPanel buzz;
+        buzz.rect = {ref.x * 0.5f - 70.0f, ref.y - 200.0f, 140.0f, 40.0f};
+        buzz.color = {1.0f, 1.0f, 1.0f, 0.85f};
+        buzz.cornerRadius = 20.0f;
+        buzz.text = "~ " + hapticKind_ + " ~";
+        buzz.fontSize = 22.0f;
+        buzz.textColor = {0.35f, 0.2f, 0.45f, 1.0f};
+        panels.push_back(buzz);
+    }
     services::LocalAdNetwork& net = services->Sandbox();
     const glm::vec4 stripe{0.98f, 0.86f, 0.2f, 0.97f}, ink{0.15f, 0.12f, 0.1f, 1.0f};
     if (net.Banner().showing) {
@@ -488,7 +503,15 @@ int Host::Loop() {
             AfterStep();
         }
         audio.Update(engine);
-        if (services) services->TakeHaptics();
+        if (services) {
+            auto played = services->TakeHaptics();
+            if (!played.empty()) {
+                hapticKind_ = std::string(services::ToString(played.back()));
+                hapticFramesLeft_ = 12;
+            } else if (hapticFramesLeft_ > 0) {
+                --hapticFramesLeft_;
+            }
+        }
         if (engine.QuitRequested()) break;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
