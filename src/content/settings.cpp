@@ -1,4 +1,5 @@
 #include "content/market.h"
+#include "game/scene/hide_on_first_run.h"
 #include "game/shell/settings_manager.h"
 
 namespace content {
@@ -11,17 +12,14 @@ GameObject* BuildSettings(GameObject* hud) {
     if (!mixer.IsExposed("musicVolume")) mixer.Expose("musicVolume", 0.0f);
     if (!mixer.IsExposed("sfxVolume")) mixer.Expose("sfxVolume", 0.0f);
 
-    // The component sits on an always-active holder, so the stored settings
-    // reach the mixer on the level's first frame; the screen below it opens on a tap.
-    GameObject* holder = hud->CreateChild("Settings");
-    auto* holderRect = holder->AddComponent<engine::RectTransform>();
-    holderRect->anchorMin = {0.0f, 0.0f};  // the whole screen, like the screen it holds
-    holderRect->anchorMax = {1.0f, 1.0f};
-    holderRect->sizeDelta = {0.0f, 0.0f};
-    GameObject* screen = Cover(holder, "SettingsScreen", {0.0f, 0.0f, 0.0f, 0.6f});
+    // The component sits on the screen, which is active at level start so that
+    // the stored settings reach the mixer on the first frame, and then puts
+    // itself away until the Settings button opens it.
+    GameObject* screen = Cover(hud, "Settings", {0.0f, 0.0f, 0.0f, 0.6f});
     engine::Engine::BuildScope scope(engine::Engine::Current());
-    auto* settings = holder->AddComponent<SettingsManager>();
+    auto* settings = screen->AddComponent<SettingsManager>();
     settings->mixer = &mixer;
+    screen->AddComponent<HideOnFirstRun>();
     GameObject* card =
         Panel(screen, "Card", {0.5f, 0.5f}, {560, 700}, {0, 0}, {0.98f, 0.92f, 0.85f, 1});
     Label(card, "Title", "Settings", {500, 60}, {0, 280}, 44);
@@ -54,7 +52,6 @@ GameObject* BuildSettings(GameObject* hud) {
         Panel(card, "CloseBtn", {1.0f, 1.0f}, {80, 80}, {-50, -50}, {0.58f, 0.36f, 0.82f, 1});
     Label(close, "Label", "X", {70, 50}, {0, 0}, 36);
     Toggle(close, screen, false);
-    screen->SetActive(false);
     return screen;
 }
 
