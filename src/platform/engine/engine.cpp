@@ -676,7 +676,6 @@ void Engine::Compact() {
 }
 
 void Engine::Step(std::chrono::nanoseconds realDelta) {
-    inFrame_ = true;
     ++frame_;
     int64_t real = std::max<int64_t>(0, realDelta.count());
     realNs_ += real;
@@ -720,7 +719,6 @@ void Engine::Step(std::chrono::nanoseconds realDelta) {
     cost_.teardownNs += since(mark);
     ++cost_.frames;
     input.EndFrame();
-    inFrame_ = false;
 }
 
 void Engine::AdvanceRealTimeOnly(std::chrono::nanoseconds realDelta) {
@@ -759,8 +757,5 @@ void Engine::Quit() {
     for (auto& h : unloading) h();
 }
 
-void Engine::Shutdown() {
-    Quit();
-}
 
 }  // namespace engine

@@ -226,8 +226,6 @@ class Engine {
     // Quit notification, then unloading; the scenes are torn down after.
     void Quit();
     bool QuitRequested() const { return quit_; }
-    // The host asks to stop (closing the window): the same as Quit().
-    void Shutdown();
 
     // --- application settings ------------------------------------------------------
     std::filesystem::path dataDirectory;
@@ -248,7 +246,6 @@ class Engine {
     void DoSceneLoad(int buildIndex);
     void DestroyComponentNow(Component* c);
     void DestroyTreeNow(GameObject* obj);
-    void CollectDue();
     bool RoutineDue(const RoutineEntry& e) const;
     void Compact();
     void ForgetComponent(Component* c);
@@ -285,7 +282,6 @@ class Engine {
     float unscaledDeltaTime_ = 0.0f;
     float timeScale_ = 1.0f;
     int64_t frame_ = 0;
-    bool inFrame_ = false;
 
     std::vector<std::function<void(bool)>> focusHandlers_;
     std::vector<std::function<void()>> unloadingHandlers_;
