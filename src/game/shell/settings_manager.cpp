@@ -51,20 +51,22 @@ void SettingsManager::InitSettings() {
     Show(vibrationBar, !gc.canVibrate);
 }
 
+// A mixer switch: off (-80 dB) goes on (0 dB), anything else goes off; the
+// level is stored and its off-mark follows.
+void SettingsManager::ToggleLevel(const char* parameter, float& stored,
+                                  const engine::Handle<engine::GameObject>& mark) {
+    const float level = stored == kOff ? kOn : kOff;
+    SetLevel(parameter, level);
+    stored = level;
+    Show(mark, stored == kOff);
+}
+
 void SettingsManager::ToggleMusic() {
-    GameConstants& gc = GameConstants::Instance();
-    const float level = gc.musicVol == kOff ? kOn : kOff;
-    SetLevel("musicVolume", level);
-    gc.musicVol = level;
-    Show(musicBar, gc.musicVol == kOff);
+    ToggleLevel("musicVolume", GameConstants::Instance().musicVol, musicBar);
 }
 
 void SettingsManager::ToggleSFX() {
-    GameConstants& gc = GameConstants::Instance();
-    const float level = gc.sfxVol == kOff ? kOn : kOff;
-    SetLevel("sfxVolume", level);
-    gc.sfxVol = level;
-    Show(sfxBar, gc.sfxVol == kOff);
+    ToggleLevel("sfxVolume", GameConstants::Instance().sfxVol, sfxBar);
 }
 
 void SettingsManager::ToggleVirbrations() {

@@ -31,4 +31,6 @@ class SettingsManager : public engine::Component {
 
   private:
     void SetLevel(const char* parameter, float decibels);
+    void ToggleLevel(const char* parameter, float& stored,
+                     const engine::Handle<engine::GameObject>& mark);
 };
