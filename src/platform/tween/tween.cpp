@@ -323,6 +323,17 @@ TweenRef Tweens::ShakeScale(engine::GameObject* obj, float duration, glm::vec3 s
     return Add(std::move(t));
 }
 
+namespace {
+// The rotation part of the way from `from` to `to` at eased time u, turning the
+// short way; exactly `from` and `to` at the ends.
+glm::quat EasedTurn(const glm::quat& from, const glm::quat& to, Ease e, float u) {
+    float k = Evaluate(e, u);
+    if (k == 0.0f) return from;
+    if (k == 1.0f) return to;
+    return glm::normalize(glm::slerp(from, to, k));
+}
+}  // namespace
+
 TweenRef Tweens::RotateLocal(engine::GameObject* obj, glm::vec3 eulerDegrees, float duration) {
     return RotateLocal(obj, glm::quat(glm::radians(eulerDegrees)), duration);
 }
@@ -333,13 +344,7 @@ TweenRef Tweens::RotateLocal(engine::GameObject* obj, glm::quat to, float durati
     to = glm::normalize(to);
     t->begin = [obj, from] { *from = obj->localRotation; };
     t->apply = [obj, from, to](float u, Ease e) {
-        float k = Evaluate(e, u);
-        if (k == 0.0f)
-            obj->localRotation = *from;
-        else if (k == 1.0f)
-            obj->localRotation = to;
-        else
-            obj->localRotation = glm::normalize(glm::slerp(*from, to, k));  // the short way
+        obj->localRotation = EasedTurn(*from, to, e, u);
     };
     return Add(std::move(t));
 }
@@ -353,15 +358,7 @@ TweenRef Tweens::Rotate(engine::GameObject* obj, glm::quat to, float duration) {
     auto from = std::make_shared<glm::quat>(1.0f, 0.0f, 0.0f, 0.0f);
     to = glm::normalize(to);
     t->begin = [obj, from] { *from = obj->Rotation(); };
-    t->apply = [obj, from, to](float u, Ease e) {
-        float k = Evaluate(e, u);
-        if (k == 0.0f)
-            obj->SetRotation(*from);
-        else if (k == 1.0f)
-            obj->SetRotation(to);
-        else
-            obj->SetRotation(glm::normalize(glm::slerp(*from, to, k)));
-    };
+    t->apply = [obj, from, to](float u, Ease e) { obj->SetRotation(EasedTurn(*from, to, e, u)); };
     return Add(std::move(t));
 }
 
