@@ -57,7 +57,7 @@ class Progress {
         last_ = now;
         shown_ = true;
         double f = std::clamp(done / total_, 0.0, 1.0);
-        int bars = static_cast<int>(f * 40);
+        auto bars = static_cast<std::size_t>(f * 40);
         std::fprintf(stderr, "\r[%s%s] %5.1f%%  %.1f h of game time, %.0f s",
                      std::string(bars, '#').c_str(), std::string(40 - bars, ' ').c_str(), f * 100.0,
                      done / 3600.0, wall);

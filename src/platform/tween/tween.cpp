@@ -318,7 +318,8 @@ TweenRef Tweens::ShakeScale(engine::GameObject* obj, float duration, glm::vec3 s
         float x = u * static_cast<float>(n);
         int i = std::min(n - 1, static_cast<int>(x));
         float k = Evaluate(Ease::OutQuad, x - static_cast<float>(i));
-        obj->localScale = *start + Lerp((*stops)[i], (*stops)[i + 1], k);
+        auto at = static_cast<std::size_t>(i);
+        obj->localScale = *start + Lerp((*stops)[at], (*stops)[at + 1], k);
     };
     return Add(std::move(t));
 }
