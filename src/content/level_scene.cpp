@@ -40,8 +40,9 @@ const std::array<glm::vec4, kLevelCount> kFloorColors{{{0.82f, 0.78f, 0.72f, 1},
 // staggered so two machines never drop onto the same spot.
 glm::vec3 SlotPosition(int i) {
     float side = (i % 2 == 0) ? -1.0f : 1.0f;
+    const int row = i / 2;  // two slots a row, one each side
     return {side * 1.0f, kFloorY,
-            1.0f + static_cast<float>(i / 2) * 1.5f + static_cast<float>(i % 2) * 0.75f};
+            1.0f + static_cast<float>(row) * 1.5f + static_cast<float>(i % 2) * 0.75f};
 }
 
 void BuildConveyor(GameObject& conveyor, const std::shared_ptr<engine::Material>& belt) {

@@ -12,7 +12,7 @@ constexpr int kBoxDesigns = 12;  // 6 sweet, then 6 luxury
 // The product of a machine type: a 0.12 m sweet of 1 kg tagged "Product".
 engine::ObjectTemplate ProductTemplate(int type);
 // A machine of a type, making `product`.
-engine::ObjectTemplate MachineTemplate(int type, engine::ObjectTemplate product);
+engine::ObjectTemplate MachineTemplate(int type, const engine::ObjectTemplate& product);
 // A packing box of a design; its origin is the floor of the tray.
 engine::ObjectTemplate BoxTemplate(int design);
 // The store's pictures of the box designs ("sweetBox0" ... "luxuryBox5") and of

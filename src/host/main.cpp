@@ -70,9 +70,7 @@ bool ParseWindow(const std::string& text, int& w, int& h) {
            (x == 'x' || x == 'X') && w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     CLI::App app{
         "Confectory: an idle sweets factory.\n"
         "With no sub-command it opens the game window."};
@@ -142,4 +140,17 @@ int main(int argc, char** argv) {
            "--hours 1\n";
     return 1;
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever escapes the game (out of memory, a broken standard stream) ends
+    // it with a message and status 1, not with an abort.
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "confectory: internal error: " << e.what() << '\n';
+        return 1;
+    }
 }

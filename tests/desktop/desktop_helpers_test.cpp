@@ -81,7 +81,7 @@ TEST(DesktopPng, EncodesRowsThatDecodeBackToThePixels) {
         const size_t row = static_cast<size_t>(y) * (w * 3 + 1);
         ASSERT_EQ(raw[row], 0) << "filter byte of row " << y;
         ASSERT_EQ(std::memcmp(raw.data() + row + 1, pixels.data() + static_cast<size_t>(y * w * 3),
-                              w * 3),
+                              static_cast<size_t>(w) * 3),
                   0)
             << "row " << y;
     }

@@ -284,9 +284,9 @@ engine::Result<GameConstants> FromJson(const ordered_json& json) {
     });
     if (!r.Result()) return engine::Error{r.Result().error()};
 
-    for (auto s : {InRange(g.selectedLevel, "selectedLevel", 0, kLevels - 1),
-                   InRange(g.unlockedLevel, "unlockedLevel", 0, kLevels - 1),
-                   InRange(g.selectedBoxIndex, "selectedBoxIndex", 0, kLastBoxIndex)})
+    for (const auto& s : {InRange(g.selectedLevel, "selectedLevel", 0, kLevels - 1),
+                          InRange(g.unlockedLevel, "unlockedLevel", 0, kLevels - 1),
+                          InRange(g.selectedBoxIndex, "selectedBoxIndex", 0, kLastBoxIndex)})
         if (!s) return engine::Error{s.error()};
     return g;
 }

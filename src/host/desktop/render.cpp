@@ -154,7 +154,8 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
 }
 
 const void* Offset(size_t bytes) {
-    return reinterpret_cast<const void*>(bytes);
+    // GL takes offsets into the bound buffer as pointers.
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
 }
 
 struct GpuMesh {

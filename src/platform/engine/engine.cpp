@@ -757,5 +757,4 @@ void Engine::Quit() {
     for (auto& h : unloading) h();
 }
 
-
 }  // namespace engine
