@@ -73,7 +73,7 @@ void BuildConveyor(GameObject& conveyor, const std::shared_ptr<engine::Material>
 }  // namespace
 
 void BuildLevelScene(engine::Scene& scene, int level) {
-    const LevelTable table = LoadLevelTable(AssetsDirectory() / "levels.json", level);
+    const LevelTable& table = LevelTableOf(level);
 
     GameObject* cameraObj = scene.CreateObject("Main Camera");
     cameraObj->tag = "MainCamera";

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "content/level_data.h"
 #include "host/headless/runner.h"
 #include "host/headless/simulate.h"
 #include "platform/engine/files.h"
@@ -108,6 +109,12 @@ int Main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         int code = app.exit(e);
         return code == 0 ? 0 : 2;
+    }
+
+    // The designer files come with the game: without them it cannot start.
+    if (const auto& designer = content::LoadDesignerData(); !designer) {
+        std::cerr << "confectory: " << designer.error() << '\n';
+        return 1;
     }
 
     if (*script) return RunScriptCommand(scriptFile, scriptDataDir, scriptSeed);

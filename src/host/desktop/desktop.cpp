@@ -19,6 +19,7 @@
 #include "host/desktop/audio.h"
 #include "host/desktop/png.h"
 #include "host/desktop/render.h"
+#include "platform/engine/assets.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
@@ -38,20 +39,6 @@ void NoWindow(const std::string& why) {
               << "No display? The game can also run headless:\n"
               << "  confectory script FILE     run a scenario script\n"
               << "  confectory simulate        play with a bot\n";
-}
-
-fs::path FindAssets() {
-    if (const char* env = std::getenv("CONFECTORY_ASSETS"); env && *env) return env;
-#ifdef CONFECTORY_SOURCE_DIR
-    if (fs::path src = fs::path(CONFECTORY_SOURCE_DIR) / "assets"; fs::is_directory(src))
-        return src;
-#endif
-    if (char* base = SDL_GetBasePath()) {
-        fs::path p = fs::path(base) / "assets";
-        SDL_free(base);
-        return p;
-    }
-    return "assets";
 }
 
 // A pointer on the screen: the mouse's left button or one finger.
@@ -557,7 +544,12 @@ int Host::Loop() {
 }  // namespace
 
 int Run(const Options& options) {
-    fs::path assets = FindAssets();
+    const auto& found = engine::AssetsDirectory();
+    if (!found) {
+        std::cerr << "confectory: " << found.error() << '\n';
+        return 1;
+    }
+    const fs::path& assets = *found;
     for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
         if (!fs::is_regular_file(assets / "fonts" / font)) {
             std::cerr << "confectory: missing asset '" << (assets / "fonts" / font).string()
