@@ -17,7 +17,7 @@
 
 #include "content/scenes.h"
 #include "host/desktop/audio.h"
-#include "host/desktop/png.h"
+#include "host/image/png.h"
 #include "host/desktop/render.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/engine.h"
