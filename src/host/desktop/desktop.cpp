@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,8 +15,9 @@
 
 #include "content/scenes.h"
 #include "host/desktop/audio.h"
-#include "host/image/png.h"
+#include "host/desktop/gl.h"  // first: no other GL header may come before it
 #include "host/desktop/render.h"
+#include "host/image/png.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -601,6 +600,13 @@ int Run(const Options& options) {
     }
     SDL_GL_MakeCurrent(window, gl);
     SDL_GL_SetSwapInterval(1);
+    if (std::string err = CheckGlContext(); !err.empty()) {
+        NoWindow(err);
+        SDL_GL_DeleteContext(gl);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
     if (TTF_Init() != 0) {
         std::cerr << "confectory: cannot start the font renderer: " << TTF_GetError() << '\n';
         SDL_GL_DeleteContext(gl);

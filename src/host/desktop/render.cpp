@@ -1,15 +1,12 @@
 #include "host/desktop/render.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "host/desktop/gl.h"  // first: no other GL header may come before it
 #include "host/desktop/mesh.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/renderable.h"
