@@ -22,6 +22,8 @@ namespace {
 engine::Operation PositionOp(std::string name, void (AdsManager::*fn)(services::AdViewPosition)) {
     engine::Operation op;
     op.name = std::move(name);
+    op.minArg = 0;
+    op.maxArg = static_cast<int>(services::AdViewPosition::BottomRight);
     op.callInt = [fn](engine::Component& c, int v) {
         int p = std::clamp(v, 0, static_cast<int>(services::AdViewPosition::BottomRight));
         (static_cast<AdsManager&>(c).*fn)(static_cast<services::AdViewPosition>(p));

@@ -196,7 +196,7 @@ void UI_Controller::UpdateTotalCashText() {
     int32_t price = gc.GetNextLevelPrice();
     if (k >= 1 && price / k < gc.totalCash) {
         game_analytics::SendCashMilestone(k);
-        level.userProgressCounter += 1;
+        level.userProgressCounter = OneMore(level.userProgressCounter);
         return;
     }
     if (k < 1 && price < gc.totalCash) game_analytics::SendCashAboveLevelPrice();
@@ -359,8 +359,8 @@ void UI_Controller::CheckAndInsvest() {
     int32_t p = level.investment_pointer;
     // Rescale the rate from the old step to the new one, as each product's value is.
     level.cashPerSecond = level.cashPerSecond / static_cast<float>(p);
-    level.investment_pointer = p + 1;
-    level.cashPerSecond = level.cashPerSecond * static_cast<float>(p + 1);
+    level.investment_pointer = OneMore(p);
+    level.cashPerSecond = level.cashPerSecond * static_cast<float>(level.investment_pointer);
     UpdateTotalCashText();
     UpdateInvestmentPrice();
     UpdateButtons();

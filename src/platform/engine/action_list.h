@@ -41,9 +41,16 @@ class ActionList {
                            call.operation);
                 continue;
             }
-            if (op->TakesInt())
-                op->callInt(*c, call.argument.value_or(0));
-            else
+            if (op->TakesInt()) {
+                const int v = call.argument.value_or(0);
+                if (!op->Accepts(v)) {
+                    Log::Error("Bound call " + c->Type().Name() + "." + call.operation + "(" +
+                               std::to_string(v) + ") outside " + std::to_string(op->minArg) +
+                               " to " + std::to_string(op->maxArg));
+                    continue;
+                }
+                op->callInt(*c, v);
+            } else
                 op->call(*c);
         }
         auto listeners = listeners_;
