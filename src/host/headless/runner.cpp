@@ -11,6 +11,7 @@
 #include "content/scenes.h"
 #include "host/headless/bindings.h"
 #include "host/headless/state_access.h"
+#include "platform/engine/dispatch.h"
 #include "platform/engine/numbers.h"
 #include "platform/engine/random.h"
 #include "platform/engine/safe_json.h"
@@ -181,10 +182,10 @@ void Runner::AddCoreCommands() {
             if (!op->Accepts(v))
                 throw ScriptError("call: " + a[0] + " takes " + std::to_string(op->minArg) +
                                   " to " + std::to_string(op->maxArg) + ", got " + a[1]);
-            op->callInt(*c, v);
+            engine::Guarded([&] { op->callInt(*c, v); }, [&] { return "call " + a[0]; });
         } else {
             if (a.size() != 1) throw ScriptError("call: " + a[0] + " takes no argument");
-            op->call(*c);
+            engine::Guarded([&] { op->call(*c); }, [&] { return "call " + a[0]; });
         }
     });
     AddCommand("click", [](Runner& r, const Args& a) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/dispatch.h"
 #include "platform/engine/log.h"
 
 namespace engine {
@@ -49,15 +50,19 @@ class ActionList {
                                " to " + std::to_string(op->maxArg));
                     continue;
                 }
-                op->callInt(*c, v);
-            } else
-                op->call(*c);
+                Guarded([&] { op->callInt(*c, v); }, [&] { return Describe(*c, call.operation); });
+            } else {
+                Guarded([&] { op->call(*c); }, [&] { return Describe(*c, call.operation); });
+            }
         }
         auto listeners = listeners_;
-        for (auto& l : listeners) l();
+        for (auto& l : listeners) Guarded(l, [] { return std::string("A bound listener"); });
     }
 
   private:
+    static std::string Describe(const Component& c, const std::string& operation) {
+        return "Bound call " + c.Type().Name() + "." + operation;
+    }
     std::vector<BoundCall> calls_;
     std::vector<std::function<void()>> listeners_;
 };

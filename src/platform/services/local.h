@@ -2,6 +2,7 @@
 // Local stand-ins for the outside services, shared by the scripted runner and
 // the desktop player. Everything they are asked is recorded so that tests and
 // the runner's dumps can show it.
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -249,15 +250,21 @@ class LocalCrashReporter final : public CrashReporterService {
     bool handlersInstalled_ = false;
 };
 
+// Keeps the kinds played since they were last taken, at most kKept of them
+// (the oldest go first), so a run nobody reads stays the same size.
 class RecordingHaptics final : public HapticsService {
   public:
+    static constexpr size_t kKept = 256;
     void Play(HapticKind kind) override;
-    Json Take();  // kinds played since the last Take
-    std::vector<HapticKind> Played() const;
+    Json Take();  // kinds played since the last Take (the newest kKept)
+    std::vector<HapticKind> TakeKinds();
+    uint64_t TotalPlayed() const;
+    size_t Pending() const;
 
   private:
     mutable std::mutex mutex_;
-    std::vector<HapticKind> played_, pending_;
+    std::deque<HapticKind> pending_;
+    uint64_t total_ = 0;
 };
 
 // --- the full sets a host installs --------------------------------------------------------
@@ -324,7 +331,6 @@ class DesktopServices {
     RecordingHaptics haptics;
 
   private:
-    size_t hapticsSeen_ = 0;
 };
 
 std::unique_ptr<DesktopServices> InstallDesktop(engine::Engine& engine,

@@ -1,5 +1,7 @@
 #include "platform/services/services.h"
 
+#include "platform/engine/dispatch.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -104,7 +106,8 @@ void MainThreadQueue::Drain() {
             batch.swap(pending_);
         }
         if (batch.empty()) return;
-        for (auto& fn : batch) fn();
+        for (auto& fn : batch)
+            engine::Guarded(fn, [] { return std::string("A completion on the game thread"); });
     }
 }
 
