@@ -393,6 +393,9 @@ void SaveDataProgress::LoadData() {
     if (!isFirstTime) return;
     try {
         const std::string& path = Path();
+        // A game killed while saving leaves its temporary file behind; the
+        // host holds the data directory's lock, so none is anyone's work.
+        engine::RemoveStaleTemporaries(path);
         if (engine::FileExists(path)) {
             auto text = engine::ReadAllText(path, kSaveMaxBytes);
             if (!text) {

@@ -302,9 +302,12 @@ void LocalEventAnalytics::CheckAndFixDependenciesAsync(std::function<void(Depend
         std::lock_guard lock(mutex_);
         status = status_;
     }
-    // The platform answers on a thread of its own.
-    workers_.Run([done = std::move(done), status] {
-        if (done) done(status);
+    // The platform checks on a thread of its own; the answer is handed to the
+    // game thread, which alone touches scene objects and their handles.
+    workers_.Run([this, done = std::move(done), status] {
+        queue_.Post([done, status] {
+            if (done) done(status);
+        });
     });
 }
 
@@ -647,7 +650,7 @@ LocalAdNetwork::Options SandboxAdOptions() {
 
 ScriptedServices::ScriptedServices(engine::Engine& engine)
     : ads(engine, ScriptedAdOptions()),
-      eventAnalytics(analyticsLog, workers),
+      eventAnalytics(analyticsLog, workers, queue),
       designAnalytics(analyticsLog),
       remoteConfig(queue) {
     Services::Install(ServiceSet{&ads, &eventAnalytics, &designAnalytics, &remoteConfig,
@@ -675,7 +678,7 @@ DesktopServices::DesktopServices(engine::Engine& engine, const std::filesystem::
     : eventLog(dataDir / kEventAnalyticsFile),
       designLog(dataDir / kDesignAnalyticsFile),
       ads(engine, SandboxAdOptions()),
-      eventAnalytics(eventLog, workers),
+      eventAnalytics(eventLog, workers, queue),
       designAnalytics(designLog),
       remoteConfig(queue),
       crashReporter(dataDir / kCrashNoteFile) {

@@ -164,7 +164,8 @@ class LocalAdNetwork final : public AdMediationService {
 
 class LocalEventAnalytics final : public EventAnalyticsService {
   public:
-    LocalEventAnalytics(RecordLog& log, Workers& workers) : log_(log), workers_(workers) {}
+    LocalEventAnalytics(RecordLog& log, Workers& workers, MainThreadQueue& queue)
+        : log_(log), workers_(workers), queue_(queue) {}
     void LogEvent(const std::string& name, const std::vector<Parameter>& parameters) override;
     void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override;
     void SetAnalyticsCollectionEnabled(bool enabled) override;
@@ -174,6 +175,7 @@ class LocalEventAnalytics final : public EventAnalyticsService {
   private:
     RecordLog& log_;
     Workers& workers_;
+    MainThreadQueue& queue_;
     mutable std::mutex mutex_;
     DependencyStatus status_;
     bool collection_ = false;

@@ -99,16 +99,17 @@ void MainThreadQueue::Post(std::function<void()> fn) {
 }
 
 void MainThreadQueue::Drain() {
-    for (;;) {
-        std::vector<std::function<void()>> batch;
-        {
-            std::lock_guard lock(mutex_);
-            batch.swap(pending_);
-        }
-        if (batch.empty()) return;
-        for (auto& fn : batch)
-            engine::Guarded(fn, [] { return std::string("A completion on the game thread"); });
+    while (!Empty()) DrainOnce();
+}
+
+void MainThreadQueue::DrainOnce() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(pending_);
     }
+    for (auto& fn : batch)
+        engine::Guarded(fn, [] { return std::string("A completion on the game thread"); });
 }
 
 bool MainThreadQueue::Empty() const {
