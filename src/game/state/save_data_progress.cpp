@@ -11,6 +11,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/files.h"
+#include "platform/engine/float_text.h"
 #include "platform/engine/log.h"
 #include "platform/engine/safe_json.h"
 #include "platform/engine/wall_clock.h"
@@ -31,10 +32,7 @@ constexpr size_t kSaveMaxBytes = size_t{1} << 20;
 // file says 12.3 rather than 12.300000190734863.
 ordered_json FloatJson(float f) {
     if (!std::isfinite(f)) return 0.0;
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, f);
-    *res.ptr = '\0';
-    return std::strtod(buf, nullptr);
+    return std::strtod(engine::ShortestText(f).c_str(), nullptr);
 }
 
 ordered_json IntArray(const std::vector<int32_t>& v) {

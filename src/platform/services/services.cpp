@@ -118,8 +118,14 @@ bool MainThreadQueue::Empty() const {
 }
 
 void Workers::Run(std::function<void()> fn) {
+#ifdef CONFECTORY_NO_THREADS
+    // A build without threads runs the work at once, on the calling thread;
+    // what it hands back still goes through the main-thread queue.
+    fn();
+#else
     std::lock_guard lock(mutex_);
     threads_.emplace_back(std::move(fn));
+#endif
 }
 
 void Workers::JoinAll() {

@@ -32,7 +32,8 @@ class MainThreadQueue {
     std::vector<std::function<void()>> pending_;
 };
 
-// Worker threads that services start; joined by their owner.
+// Worker threads that services start; joined by their owner. Built with
+// CONFECTORY_NO_THREADS (a toolchain without threads), the work runs inline.
 class Workers {
   public:
     ~Workers() { JoinAll(); }
