@@ -4,6 +4,7 @@
 #include "game/market/customer_control.h"
 #include "game/market/market_view.h"
 #include "game/market/min_game_controller.h"
+#include "game/scene/srt_animation.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/navigation.h"
 #include "platform/engine/physics.h"
@@ -51,6 +52,16 @@ engine::Button* Toggle(GameObject* button, GameObject* target, bool show) {
         if (ref) ref->SetActive(show);
     });
     return b;
+}
+
+void SpringIn(GameObject* panel) {
+    auto* pop = panel->AddComponent<SRT_Animation>();
+    pop->type = AnimationType::ScaleFrom;
+    pop->value = {0.7f, 0.7f, 1.0f};
+    pop->time = 0.2f;
+    pop->easeType = SRT_Animation::EaseType::easeOutBack;
+    pop->onStart = false;
+    pop->onEnable = true;
 }
 
 GameObject* Cover(GameObject* parent, const std::string& name, glm::vec4 color) {
@@ -150,6 +161,13 @@ GameObject* BuildMarket(engine::Scene& scene, GameObject* hud) {
     GameObject* promote =
         Panel(overlay, "PromoteBtn", {0.5f, 0.0f}, {300, 110}, {0, 220}, {0.3f, 0.72f, 0.36f, 1});
     Label(promote, "Label", "Promote!", {290, 50}, {0, 0}, 38);
+    // The promotion button breathes, inviting taps.
+    auto* breathe = promote->AddComponent<SRT_Animation>();
+    breathe->type = AnimationType::ScaleTo;
+    breathe->value = {1.06f, 1.06f, 1.0f};
+    breathe->time = 0.5f;
+    breathe->easeType = SRT_Animation::EaseType::easeInOutSine;
+    breathe->loopType = SRT_Animation::LoopType::pingPong;
     GameObject* diamondTarget = overlay->CreateChild("DiamondTarget");
     diamondTarget->AddComponent<engine::RectTransform>();
     diamondTarget->localPosition = {620.0f, 1180.0f, 0.0f};

@@ -22,6 +22,8 @@ engine::GameObject* BuildSettings(engine::GameObject* hud);  // settings.cpp
 engine::GameObject* BuildMarket(engine::Scene& scene, engine::GameObject* hud);  // market.cpp
 
 namespace market_ui {
+// Makes `panel` spring in from small each time it is shown.
+void SpringIn(engine::GameObject* panel);
 // Small widget helpers shared by these screens.
 engine::GameObject* Panel(engine::GameObject* parent, const std::string& name, glm::vec2 anchor,
                           glm::vec2 size, glm::vec2 position, glm::vec4 color);
