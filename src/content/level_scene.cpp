@@ -11,11 +11,11 @@
 #include "game/factory/game_controller.h"
 #include "game/factory/track_controller.h"
 #include "game/hud/ui_controller.h"
+#include "game/scene/level_celebration.h"
+#include "game/scene/srt_animation.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/renderable.h"
-#include "game/scene/level_celebration.h"
-#include "game/scene/srt_animation.h"
 #include "platform/engine/ui.h"
 
 namespace content {
@@ -41,17 +41,33 @@ struct LevelLook {
     Decoration decoration;
 };
 const std::array<LevelLook, kLevelCount> kLevelLooks{{
-    {{0.96f, 0.90f, 0.82f, 1}, {0.60f, 0.82f, 0.98f, 1}, {0.25f, 0.25f, 0.28f, 1},
-     {0.95f, 0.55f, 0.65f, 1}, {0.98f, 0.40f, 0.55f, 1}, {0.45f, 0.80f, 0.95f, 1},
+    {{0.96f, 0.90f, 0.82f, 1},
+     {0.60f, 0.82f, 0.98f, 1},
+     {0.25f, 0.25f, 0.28f, 1},
+     {0.95f, 0.55f, 0.65f, 1},
+     {0.98f, 0.40f, 0.55f, 1},
+     {0.45f, 0.80f, 0.95f, 1},
      Decoration::Lollipops},
-    {{0.86f, 0.74f, 0.58f, 1}, {0.98f, 0.80f, 0.55f, 1}, {0.32f, 0.22f, 0.16f, 1},
-     {0.85f, 0.65f, 0.30f, 1}, {0.62f, 0.38f, 0.20f, 1}, {0.92f, 0.72f, 0.35f, 1},
+    {{0.86f, 0.74f, 0.58f, 1},
+     {0.98f, 0.80f, 0.55f, 1},
+     {0.32f, 0.22f, 0.16f, 1},
+     {0.85f, 0.65f, 0.30f, 1},
+     {0.62f, 0.38f, 0.20f, 1},
+     {0.92f, 0.72f, 0.35f, 1},
      Decoration::Barrels},
-    {{0.92f, 0.84f, 0.90f, 1}, {0.86f, 0.78f, 0.98f, 1}, {0.35f, 0.28f, 0.40f, 1},
-     {0.98f, 0.85f, 0.55f, 1}, {0.98f, 0.92f, 0.96f, 1}, {0.95f, 0.78f, 0.35f, 1},
+    {{0.92f, 0.84f, 0.90f, 1},
+     {0.86f, 0.78f, 0.98f, 1},
+     {0.35f, 0.28f, 0.40f, 1},
+     {0.98f, 0.85f, 0.55f, 1},
+     {0.98f, 0.92f, 0.96f, 1},
+     {0.95f, 0.78f, 0.35f, 1},
      Decoration::Columns},
-    {{0.38f, 0.30f, 0.40f, 1}, {0.22f, 0.16f, 0.32f, 1}, {0.16f, 0.12f, 0.14f, 1},
-     {0.90f, 0.72f, 0.30f, 1}, {0.30f, 0.18f, 0.12f, 1}, {0.95f, 0.78f, 0.28f, 1},
+    {{0.38f, 0.30f, 0.40f, 1},
+     {0.22f, 0.16f, 0.32f, 1},
+     {0.16f, 0.12f, 0.14f, 1},
+     {0.90f, 0.72f, 0.30f, 1},
+     {0.30f, 0.18f, 0.12f, 1},
+     {0.95f, 0.78f, 0.28f, 1},
      Decoration::Towers},
 }};
 

@@ -116,25 +116,26 @@ engine::ObjectTemplate ShopBoxTemplate(glm::vec4 color) {
 }
 
 engine::ObjectTemplate DiamondTemplate() {
-    return {"Diamonds", [](GameObject& group) {
-                // Placed by its position, from the overlay's bottom left (the
-                // buyer's point on the screen), and flown by it to the counter.
-                auto* rt = group.AddComponent<engine::RectTransform>();
-                rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
-                rt->sizeDelta = {120, 60};
-                group.AddComponent<engine::Animator>()->controller = "DiamondPop";
-                auto* sound = group.AddComponent<engine::AudioSource>();
-                sound->clip = std::make_shared<engine::AudioClip>(engine::AudioClip{"diamond", 0.6f});
-                sound->playOnAwake = true;
-                for (int i = 0; i < 3; ++i) {
-                    GameObject* icon = group.CreateChild("Diamond " + std::to_string(i + 1));
-                    icon->localPosition = {static_cast<float>(i - 1) * 36.0f, 0.0f, 0.0f};
-                    icon->AddComponent<engine::RectTransform>()->sizeDelta = {40, 40};
-                    auto* image = icon->AddComponent<engine::Image>();
-                    image->sprite = "diamond";
-                    image->color = {1.0f, 1.0f, 1.0f, 1.0f};
-                }
-            }};
+    return {
+        "Diamonds", [](GameObject& group) {
+            // Placed by its position, from the overlay's bottom left (the
+            // buyer's point on the screen), and flown by it to the counter.
+            auto* rt = group.AddComponent<engine::RectTransform>();
+            rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
+            rt->sizeDelta = {120, 60};
+            group.AddComponent<engine::Animator>()->controller = "DiamondPop";
+            auto* sound = group.AddComponent<engine::AudioSource>();
+            sound->clip = std::make_shared<engine::AudioClip>(engine::AudioClip{"diamond", 0.6f});
+            sound->playOnAwake = true;
+            for (int i = 0; i < 3; ++i) {
+                GameObject* icon = group.CreateChild("Diamond " + std::to_string(i + 1));
+                icon->localPosition = {static_cast<float>(i - 1) * 36.0f, 0.0f, 0.0f};
+                icon->AddComponent<engine::RectTransform>()->sizeDelta = {40, 40};
+                auto* image = icon->AddComponent<engine::Image>();
+                image->sprite = "diamond";
+                image->color = {1.0f, 1.0f, 1.0f, 1.0f};
+            }
+        }};
 }
 
 const glm::vec4 kStallColors[kStalls] = {{0.95f, 0.55f, 0.6f, 1},
@@ -145,9 +146,9 @@ const glm::vec4 kStallColors[kStalls] = {{0.95f, 0.55f, 0.6f, 1},
 }  // namespace
 
 GameObject* BuildMarket(engine::Scene& scene, GameObject* hud) {
-    engine::Sprites::Register("diamond", {{0.55f, 0.90f, 1.0f, 1.0f},
-                                          {0.15f, 0.45f, 0.85f, 1.0f},
-                                          engine::SpritePattern::Diamond});
+    engine::Sprites::Register(
+        "diamond",
+        {{0.55f, 0.90f, 1.0f, 1.0f}, {0.15f, 0.45f, 0.85f, 1.0f}, engine::SpritePattern::Diamond});
     // The overlay: promotion bar and button, the diamonds' target, the way back.
     GameObject* overlay = Cover(hud, "MarketOverlay", {0, 0, 0, 0});
     overlay->GetComponent<engine::Image>()->raycastTarget = false;

@@ -16,7 +16,7 @@ void BuildMarketScreens(engine::Scene& scene, UI_Controller* ui);
 engine::GameObject* BuildStore(engine::GameObject* hud);  // store.cpp
 void BuildAdFreePopup(engine::GameObject* popup);         // popup.cpp
 void BuildTutorial(engine::Scene& scene, engine::GameObject* hud, UI_Controller* ui,
-                   engine::GameObject* shopBtn);  // tutorial.cpp
+                   engine::GameObject* shopBtn);             // tutorial.cpp
 engine::GameObject* BuildSettings(engine::GameObject* hud);  // settings.cpp
 // The market area in the world and its overlay; returns the overlay.
 engine::GameObject* BuildMarket(engine::Scene& scene, engine::GameObject* hud);  // market.cpp

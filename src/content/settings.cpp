@@ -1,8 +1,8 @@
 #include "content/hud.h"
 #include "content/market.h"
-#include "platform/engine/system_links.h"
 #include "game/scene/hide_on_first_run.h"
 #include "game/shell/settings_manager.h"
+#include "platform/engine/system_links.h"
 
 namespace content {
 

@@ -459,7 +459,8 @@ struct Renderer::Impl {
             if (!anim) continue;
             if (!anim->Enabled() || anim->controller != "BoxSale" || anim->EnabledSinceNs() < 0)
                 return glm::mat4(1.0f);
-            float t = static_cast<float>(now3D - static_cast<double>(anim->EnabledSinceNs()) * 1e-9);
+            float t =
+                static_cast<float>(now3D - static_cast<double>(anim->EnabledSinceNs()) * 1e-9);
             float k = std::clamp(t / 1.5f, 0.0f, 1.0f);
             float e = k * k;
             glm::vec3 origin = a->Position();
@@ -679,8 +680,8 @@ struct Renderer::Impl {
     }
 
     // A rounded part of a picture, in fractions of its rectangle (y up).
-    void Part(const Rect& r, float x0, float y0, float x1, float y1, glm::vec4 color,
-              float radius, bool flip) {
+    void Part(const Rect& r, float x0, float y0, float x1, float y1, glm::vec4 color, float radius,
+              bool flip) {
         if (flip) {
             float t = y0;
             y0 = 1.0f - y1;
@@ -726,8 +727,10 @@ struct Renderer::Impl {
                 d.color = color;
                 d.rectSize = {w.w, w.h};
                 Quad(screen,
-                     {glm::vec3{c.x, c.y - w.h * 0.5f * k, 0}, {c.x + w.w * 0.5f * k, c.y, 0},
-                      {c.x, c.y + w.h * 0.5f * k, 0}, {c.x - w.w * 0.5f * k, c.y, 0}},
+                     {glm::vec3{c.x, c.y - w.h * 0.5f * k, 0},
+                      {c.x + w.w * 0.5f * k, c.y, 0},
+                      {c.x, c.y + w.h * 0.5f * k, 0},
+                      {c.x - w.w * 0.5f * k, c.y, 0}},
                      d);
             };
             gem(1.0f, tint * look.accent);
@@ -736,8 +739,10 @@ struct Renderer::Impl {
             hi.color = glm::vec4(1.0f, 1.0f, 1.0f, 0.7f * tint.a);
             hi.rectSize = {w.w, w.h};
             Quad(screen,
-                 {glm::vec3{c.x - w.w * 0.2f, c.y + w.h * 0.05f, 0}, {c.x, c.y + w.h * 0.05f, 0},
-                  {c.x - w.w * 0.05f, c.y + w.h * 0.3f, 0}, {c.x - w.w * 0.18f, c.y + w.h * 0.2f, 0}},
+                 {glm::vec3{c.x - w.w * 0.2f, c.y + w.h * 0.05f, 0},
+                  {c.x, c.y + w.h * 0.05f, 0},
+                  {c.x - w.w * 0.05f, c.y + w.h * 0.3f, 0},
+                  {c.x - w.w * 0.18f, c.y + w.h * 0.2f, 0}},
                  hi);
             return true;
         }
