@@ -1,7 +1,6 @@
 #include "game/hud/ui_controller.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "game/hud/score_show.h"
 #include "game/shell/tutorial_manager.h"
 #include "game/state/game_constants.h"
+#include "platform/engine/float_text.h"
 #include "platform/engine/log.h"
 #include "platform/tween/tween.h"
 
@@ -102,16 +102,11 @@ float ClampFieldOfView(float fov) {
 }
 
 std::string FloatText(float v) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return engine::ShortestText(v);
 }
 
 std::string Fixed2(float v) {
-    char buf[64];
-    auto res =
-        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 2);
-    return std::string(buf, res.ptr);
+    return engine::FixedText(static_cast<double>(v), 2);
 }
 
 // The offer popup waits until the first-run tutorial is over (a scene without
@@ -196,7 +191,7 @@ void UI_Controller::UpdateTotalCashText() {
     int32_t price = gc.GetNextLevelPrice();
     if (k >= 1 && price / k < gc.totalCash) {
         game_analytics::SendCashMilestone(k);
-        level.userProgressCounter += 1;
+        level.userProgressCounter = OneMore(level.userProgressCounter);
         return;
     }
     if (k < 1 && price < gc.totalCash) game_analytics::SendCashAboveLevelPrice();
@@ -362,8 +357,8 @@ void UI_Controller::CheckAndInsvest() {
     int32_t p = level.investment_pointer;
     // Rescale the rate from the old step to the new one, as each product's value is.
     level.cashPerSecond = level.cashPerSecond / static_cast<float>(p);
-    level.investment_pointer = p + 1;
-    level.cashPerSecond = level.cashPerSecond * static_cast<float>(p + 1);
+    level.investment_pointer = OneMore(p);
+    level.cashPerSecond = level.cashPerSecond * static_cast<float>(level.investment_pointer);
     UpdateTotalCashText();
     UpdateInvestmentPrice();
     UpdateButtons();
