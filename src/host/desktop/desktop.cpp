@@ -340,7 +340,8 @@ nlohmann::json Host::DumpControls(int windowW, int windowH) {
     auto toWindow = [&](const engine::UiRect& r) {
         float x = area.x + r.x * area.w / ref.x;
         float y = static_cast<float>(windowH) - (area.y + (r.y + r.h) * area.h / ref.y);
-        return nlohmann::json::array({std::lround(x), std::lround(y), std::lround(r.w * area.w / ref.x),
+        return nlohmann::json::array({std::lround(x), std::lround(y),
+                                      std::lround(r.w * area.w / ref.x),
                                       std::lround(r.h * area.h / ref.y)});
     };
     auto measure = [this](const std::string& line, float size, bool bold) {
