@@ -43,6 +43,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# emscripten's JavaScript tools need Debian's node modules (acorn), which a
+# node not from Debian does not look for by itself.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+
 # --- emscripten with a writable cache of our own (Debian's is frozen, read-only).
 emroot=/usr/share/emscripten
 export EM_CONFIG="$cache/emscripten.config"
@@ -143,3 +147,28 @@ emcmake_build bullet "$(source_dir bullet)" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CP
   -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF \
   -DBUILD_BULLET3=OFF -DUSE_DOUBLE_PRECISION=OFF
 echo "web libraries ready in $(($(date +%s) - lib_start)) s ($prefix)"
+
+# --- The game itself.
+hostinc="$cache/host-include"
+mkdir -p "$hostinc"
+ln -sfn /usr/include/nlohmann "$hostinc/nlohmann"
+ln -sfn /usr/include/glm "$hostinc/glm"
+game_start=$(date +%s)
+emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCONFECTORY_WEB_PREFIX="$prefix" -DCONFECTORY_WEB_HOST_INCLUDE="$hostinc" >"$cache/game-configure.log" 2>&1 ||
+  {
+    tail -30 "$cache/game-configure.log"
+    exit 1
+  }
+ninja -C "$out" -j "$jobs"
+echo "web build ready in $(($(date +%s) - game_start)) s: $out/index.html"
+for f in index.wasm index.data index.js; do
+  printf '  %-11s %6d KiB, %6d KiB gzipped\n' "$f" $(($(stat -c %s "$out/$f") / 1024)) \
+    $(($(gzip -9c "$out/$f" | wc -c) / 1024))
+done
+
+if [ "$serve" -eq 1 ]; then
+  port="${CONFECTORY_WEB_PORT:-8080}"
+  echo "serving $out on http://127.0.0.1:$port/ (Ctrl-C stops)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port"
+fi
