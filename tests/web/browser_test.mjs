@@ -64,11 +64,14 @@ try {
     const s = window.confectory.state();
     return s.levelData[s.selectedLevel].machineCounters.reduce((a, b) => a + b, 0);
   });
-  const addButton = async () => page.evaluate(() => {
-    const ui = window.confectory.ui();
-    const list = ui.controls || ui.buttons;
-    return list.find((b) => b.name === 'AddMachineBtn' && b.interactable) || null;
-  });
+  // A control of the page's layout (the desktop's UI dump) by name, with the
+  // middle of its rectangle in page pixels; null while it is not on screen.
+  const control = async (name) => page.evaluate((n) => {
+    const c = window.confectory.ui().controls.find((x) => x.name === n && x.interactable);
+    if (!c) return null;
+    const [x, y, w, h] = c.rect;
+    return { ...c, x: x + w / 2, y: y + h / 2 };
+  }, name);
   const openLevel = async () => {
     const t0 = Date.now();
     await page.waitForFunction(() => window.confectory && (window.confectory.started ||
@@ -76,10 +79,8 @@ try {
     const error = await page.evaluate(() => window.confectory.error);
     if (error) throw new Error('the game did not start: ' + error);
     const started = Date.now() - t0;
-    await page.waitForFunction(() => {
-      const b = (window.confectory.ui().controls || window.confectory.ui().buttons);
-      return b.some((x) => x.name === 'AddMachineBtn' && x.interactable);
-    }, null, { timeout: 60000, polling: 200 });
+    await page.waitForFunction(() => window.confectory.ui().controls.some(
+      (x) => x.name === 'AddMachineBtn' && x.interactable), null, { timeout: 60000, polling: 200 });
     return { started, level: Date.now() - t0 };
   };
 
@@ -109,7 +110,7 @@ try {
   if (colours < 50) fail(`the screenshot looks blank (${colours} colours)`);
 
   const before = await machines();
-  const button = await addButton();
+  const button = await control('AddMachineBtn');
   await page.touchscreen.tap(button.x, button.y);
   try {
     await page.waitForFunction((n) => {

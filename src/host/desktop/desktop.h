@@ -49,7 +49,7 @@ class Game {
     void Quit();
     // The on-screen controls as CONFECTORY_UI_DUMP writes them, in pixels of
     // a drawable of that size, as JSON text.
-    std::string UiDump(int drawableW, int drawableH) const;
+    std::string UiDump(int drawableW, int drawableH);
     engine::Engine& Engine();
 
   private:

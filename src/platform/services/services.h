@@ -23,6 +23,8 @@ class MainThreadQueue {
     void Post(std::function<void()> fn);
     // Runs everything posted so far (and what that posts in turn).
     void Drain();
+    // Runs what is posted so far, leaving what that posts for later.
+    void DrainOnce();
     bool Empty() const;
 
   private:
