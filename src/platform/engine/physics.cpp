@@ -665,7 +665,10 @@ void PhysicsWorld::DispatchContacts() {
     }
     touching_.swap(touchingNow_);
 
-    for (auto& [key, entered] : events) {
+    for (const auto& event : events) {
+        // Named copies, not structured bindings: clang before 16 cannot capture those.
+        const uint64_t key = event.first;
+        const bool entered = event.second;
         uint64_t ida = key >> 32, idb = key & 0xffffffffu;
         auto ia = byId_.find(ida), ib = byId_.find(idb);
         if (ia == byId_.end() || ib == byId_.end()) continue;
