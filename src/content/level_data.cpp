@@ -8,6 +8,7 @@
 #include "content/scenes.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/files.h"
+#include "platform/engine/safe_json.h"
 
 namespace content {
 
@@ -40,10 +41,11 @@ engine::Result<LevelTable> ReadLevel(const nlohmann::json& entry, const std::str
 
 engine::Result<std::vector<LevelTable>> ReadLevelTables(const std::filesystem::path& file) {
     const std::string where = file.string() + ": ";
-    auto text = engine::ReadAllText(file);
+    auto text = engine::ReadAllText(file, engine::kJsonMaxBytes);
     if (!text) return engine::Error{text.error()};
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) return engine::Error{where + "not valid JSON"};
+    auto parsed = engine::ParseOutsideJson(*text);
+    if (!parsed) return engine::Error{where + "not valid JSON (" + parsed.error() + ")"};
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array())
         return engine::Error{where + "\"levels\" is missing or not an array"};
     const nlohmann::json& levels = doc["levels"];

@@ -12,13 +12,17 @@ std::string Text(GLenum name) {
 }  // namespace
 
 std::string CheckGlContext() {
-    const int version = epoxy_gl_version();  // 33 for 3.3
     engine::Log::Info("OpenGL renderer: " + Text(GL_RENDERER) + " (" + Text(GL_VENDOR) +
                       "), version " + Text(GL_VERSION));
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
+    const int version = epoxy_gl_version();  // 33 for 3.3
     if (epoxy_is_desktop_gl() == 0 || version < 33)
         return "the OpenGL driver gives version " + Text(GL_VERSION) +
                "; the game needs desktop OpenGL 3.3 or later";
     return {};
+#endif
 }
 
 }  // namespace desktop

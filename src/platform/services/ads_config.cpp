@@ -6,6 +6,7 @@
 #include "platform/engine/assets.h"
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
+#include "platform/engine/safe_json.h"
 
 namespace services {
 
@@ -13,14 +14,11 @@ engine::Status ReadAdsSettingsFile(const std::filesystem::path& file, AdsSetting
     auto fail = [&](const std::string& reason) {
         return engine::Status(engine::Error{file.string() + ": " + reason});
     };
-    auto text = engine::ReadAllText(file);
+    auto text = engine::ReadAllText(file, engine::kJsonMaxBytes);
     if (!text) return engine::Status(engine::Error{text.error()});
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::exception& e) {
-        return fail(e.what());
-    }
+    auto parsed = engine::ParseOutsideJson(*text);
+    if (!parsed) return fail(parsed.error());
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) return fail("the top level is not a JSON object");
     const std::pair<const char*, std::string AdsSettings::*> keys[] = {
         {"sdkKey", &AdsSettings::sdkKey},
