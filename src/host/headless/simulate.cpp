@@ -35,8 +35,7 @@ void AddSimulateOptions(CLI::App& app, SimulateOptions& o) {
     app.add_option("--data-dir", o.dataDir, "data directory (default: a new empty temporary one)");
     app.add_option("--out", o.outDir,
                    "folder for sim.csv and sim.svg (default: the current folder)");
-    app.add_option("--seed", o.seed, "seed of the game's random numbers")
-        ->check(SeedNumber());
+    app.add_option("--seed", o.seed, "seed of the game's random numbers")->check(SeedNumber());
 }
 
 namespace {

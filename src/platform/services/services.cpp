@@ -1,9 +1,9 @@
 #include "platform/services/services.h"
 
-#include "platform/engine/dispatch.h"
-
 #include <algorithm>
 #include <cctype>
+
+#include "platform/engine/dispatch.h"
 
 namespace services {
 namespace {
