@@ -747,5 +747,4 @@ void Engine::Quit() {
     for (auto& h : unloading) h();
 }
 
-
 }  // namespace engine
