@@ -47,11 +47,13 @@ void ExpectArgs(const Runner::Args& args, size_t min, size_t max, const char* us
 
 }  // namespace
 
-Runner::Runner(RunnerOptions options) : options_(std::move(options)) {
+Runner::Runner(RunnerOptions options)
+    : options_(std::move(options)),
+      engine_(std::make_unique<engine::Engine>()),
+      log_(&engine_->session) {
     engine::Random::Seed(options_.seed);
-    // The wall clock runs on the runner's own real time, so a script is reproducible.
+    // The run's wall clock runs on the runner's own real time, so a script is reproducible.
     engine::WallClock::Set(engine::WallClock::Now());
-    engine_ = std::make_unique<engine::Engine>();
     engine_->dataDirectory = options_.dataDir;
     AddCoreCommands();
     AddCoreDumpMembers();
@@ -61,7 +63,6 @@ Runner::Runner(RunnerOptions options) : options_(std::move(options)) {
 
 Runner::~Runner() {
     engine_.reset();
-    engine::WallClock::UseSystem();
 }
 
 void Runner::AddCommand(std::string name, CommandFn fn) {

@@ -81,8 +81,8 @@ class Runner {
     bool PausedNow() const;
 
     RunnerOptions options_;
-    std::unique_ptr<engine::Engine> engine_;
-    engine::LogCapture log_;
+    std::unique_ptr<engine::Engine> engine_;  // the run
+    engine::LogCapture log_;                  // the run's lines only
     std::map<std::string, CommandFn> commands_;
     std::vector<std::pair<std::string, DumpFn>> dumpMembers_;
     std::vector<std::function<void(Runner&)>> frameHooks_;

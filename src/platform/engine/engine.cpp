@@ -165,6 +165,13 @@ Engine* Engine::CurrentOrNull() {
     return g_current;
 }
 
+Engine::ThreadScope::ThreadScope(Engine* engine) : previous_(g_current) {
+    g_current = engine;
+}
+Engine::ThreadScope::~ThreadScope() {
+    g_current = previous_;
+}
+
 void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
     builders_[buildIndex] = {std::move(name), std::move(builder)};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The engine: scenes, the component registry, time, timed routines, delayed
-// calls, application events and the frame loop. One engine is current per
-// thread of play; components reach it through Engine::Current().
+// calls, application events and the frame loop. One engine is one run: it
+// owns the run's session. One engine is current per thread of play;
+// components reach it through Engine::Current().
 //
 // One frame (Engine::Step), in this order:
 //   1. application events and input (delivered by the host before Step)
@@ -24,6 +25,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
+#include "platform/engine/session.h"
 
 namespace engine {
 
@@ -82,6 +84,24 @@ class Engine {
 
     static Engine& Current();
     static Engine* CurrentOrNull();
+    // Makes `engine` current on this thread while it lives: a service's worker
+    // thread then reaches its own run's services and log. Worker code calls
+    // only what is thread-safe (services, the log), never the scenes.
+    class ThreadScope {
+      public:
+        explicit ThreadScope(Engine* engine);
+        ~ThreadScope();
+        ThreadScope(const ThreadScope&) = delete;
+        ThreadScope& operator=(const ThreadScope&) = delete;
+
+      private:
+        Engine* previous_;
+    };
+
+    // --- the run -----------------------------------------------------------------
+    // Everything this run owns besides its scenes (see session.h). Declared
+    // first, so it is there for the whole of the scenes' teardown.
+    Session session;
 
     // --- scenes ----------------------------------------------------------------
     using SceneBuilder = std::function<void(Scene&)>;

@@ -1,10 +1,16 @@
 #include "platform/engine/random.h"
 
+#include "platform/engine/session.h"
+
 namespace engine {
+namespace {
+struct RunRandom {
+    std::mt19937_64 gen{20261222u};
+};
+}  // namespace
 
 std::mt19937_64& Random::Generator() {
-    static std::mt19937_64 gen(20261222u);
-    return gen;
+    return Session::Current().Get<RunRandom>().gen;
 }
 
 void Random::Seed(uint64_t seed) {

@@ -289,6 +289,11 @@ class ScriptedServices {
     LocalRemoteConfig remoteConfig;
     LocalCrashReporter crashReporter;
     RecordingHaptics haptics;
+
+  private:
+    ServiceSet Set() {
+        return {&ads, &eventAnalytics, &designAnalytics, &remoteConfig, &crashReporter, &haptics};
+    }
 };
 
 std::unique_ptr<ScriptedServices> InstallScripted(engine::Engine& engine);
@@ -324,6 +329,9 @@ class DesktopServices {
     RecordingHaptics haptics;
 
   private:
+    ServiceSet Set() {
+        return {&ads, &eventAnalytics, &designAnalytics, &remoteConfig, &crashReporter, &haptics};
+    }
     size_t hapticsSeen_ = 0;
 };
 
