@@ -24,5 +24,11 @@ check "version" 0 "" "$exe" --version
 out=$("$exe" --version); grep -q '^confectory ' <<<"$out" || { echo "FAIL version text: $out"; fail=$((fail+1)); }
 printf 'frames 2\ndump\n' | "$exe" script - > "$tmp/out" 2>/dev/null
 grep -q '"frame":2' "$tmp/out" && pass=$((pass+1)) || { echo "FAIL script from stdin"; fail=$((fail+1)); }
+check "runs with a seed" 2 "excludes" "$exe" simulate --runs 2 --seed 3
+check "no runs" 2 "--runs" "$exe" simulate --runs 0
+check "no threads" 2 "--jobs" "$exe" simulate --runs 2 --jobs 0
+"$exe" simulate --fast --hours 0.2 --seeds 2,5 --jobs 2 --out "$tmp" > "$tmp/many" 2>/dev/null
+grep -q '2 runs (seeds 2 5)' "$tmp/many" && grep -q '^game_seconds,cash_q1,cash_median' "$tmp/sim.csv" \
+  && pass=$((pass+1)) || { echo "FAIL several runs: $(cat "$tmp/many")"; fail=$((fail+1)); }
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
