@@ -1,7 +1,6 @@
 #include "game/hud/ui_controller.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "game/hud/score_show.h"
 #include "game/shell/tutorial_manager.h"
 #include "game/state/game_constants.h"
+#include "platform/engine/float_text.h"
 #include "platform/engine/log.h"
 #include "platform/tween/tween.h"
 
@@ -102,16 +102,11 @@ float ClampFieldOfView(float fov) {
 }
 
 std::string FloatText(float v) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return engine::ShortestText(v);
 }
 
 std::string Fixed2(float v) {
-    char buf[64];
-    auto res =
-        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 2);
-    return std::string(buf, res.ptr);
+    return engine::FixedText(static_cast<double>(v), 2);
 }
 
 // The offer popup waits until the first-run tutorial is over (a scene without
@@ -196,7 +191,7 @@ void UI_Controller::UpdateTotalCashText() {
     int32_t price = gc.GetNextLevelPrice();
     if (k >= 1 && price / k < gc.totalCash) {
         game_analytics::SendCashMilestone(k);
-        level.userProgressCounter += 1;
+        level.userProgressCounter = OneMore(level.userProgressCounter);
         return;
     }
     if (k < 1 && price < gc.totalCash) game_analytics::SendCashAboveLevelPrice();
@@ -332,6 +327,7 @@ void UI_Controller::Investment_Increase() {
 
 void UI_Controller::CheckAndAddMachine() {
     if (GameController::Instance) GameController::Instance->AddMachine();
+    Cue("buy", "Add_Machine");
     UpdateTotalCashText();
     UpdateAddMachinePrice();
     UpdateButtons();
@@ -347,6 +343,7 @@ void UI_Controller::CheckAndMergeMachine() {
             counters[static_cast<size_t>(type)] <= 2)
             continue;
         gc->MergeMachine(type);
+        Cue("merge", "Merge_Machine");
         UpdateMergePrice();
         UpdateTotalCashText();
         return;
@@ -355,12 +352,13 @@ void UI_Controller::CheckAndMergeMachine() {
 
 void UI_Controller::CheckAndInsvest() {
     Haptic();
+    Cue("invest", "Investment_Increase");
     LevelsData& level = State().Level();
     int32_t p = level.investment_pointer;
     // Rescale the rate from the old step to the new one, as each product's value is.
     level.cashPerSecond = level.cashPerSecond / static_cast<float>(p);
-    level.investment_pointer = p + 1;
-    level.cashPerSecond = level.cashPerSecond * static_cast<float>(p + 1);
+    level.investment_pointer = OneMore(p);
+    level.cashPerSecond = level.cashPerSecond * static_cast<float>(level.investment_pointer);
     UpdateTotalCashText();
     UpdateInvestmentPrice();
     UpdateButtons();
@@ -369,6 +367,7 @@ void UI_Controller::CheckAndInsvest() {
 void UI_Controller::SellProducts() {
     GameConstants& gc = State();
     if (gc.sellCashAmount <= 0) return;
+    Cue("sell", "SellProducts");
     int64_t c = static_cast<int64_t>(gc.Level().cashPerSecond);
     int64_t count = c + 1 > 0 ? 2 * (gc.sellCashAmount / (c + 1)) : 100;
     cashEmmitCount = static_cast<int32_t>(std::clamp<int64_t>(count, 5, 100));
@@ -402,6 +401,7 @@ void UI_Controller::NextLevel() {
     int32_t price = gc.GetNextLevelPrice();
     if (price > gc.totalCash) {
         Log::Info("Not enough Cash");
+        Cue("denied", "NextLevel");
         return;
     }
     gc.totalCash -= price;
@@ -409,13 +409,17 @@ void UI_Controller::NextLevel() {
     gc.unlockedLevel += 1;
     Engine::Current().LoadScene(gc.selectedLevel + 1);
     isSceneLoading = true;
+    Cue("level", "NextLevel");
     game_analytics::SendLevelCompleted();
 }
 
 void UI_Controller::PreviousLevel() {
     Haptic();
     GameConstants& gc = State();
-    if (gc.selectedLevel <= 0) return;
+    if (gc.selectedLevel <= 0) {
+        Cue("denied", "PreviousLevel");
+        return;
+    }
     gc.selectedLevel -= 1;
     Engine::Current().LoadScene(gc.selectedLevel + 1);
     isSceneLoading = true;
@@ -447,6 +451,7 @@ void UI_Controller::DoubleupSpeed() {
     AdsManager::Instance->ShowRewardedAds([self] {
         if (!self) return;
         self->StartCoroutine(self->ResetSpeed());
+        self->Cue("boost", "DoubleupSpeed");
         game_analytics::SendSpeedUpByReward();
     });
 }
@@ -457,6 +462,7 @@ void UI_Controller::DoubleupPrice() {
     AdsManager::Instance->ShowRewardedAds([self] {
         if (!self) return;
         self->StartCoroutine(self->ResetPrice());
+        self->Cue("boost", "DoubleupPrice");
         game_analytics::SendPriceUpByReward();
     });
 }
@@ -468,6 +474,7 @@ void UI_Controller::AutoTap() {
         if (!self) return;
         SetShowing(self->tapToSpeedText, false);
         self->StartCoroutine(self->ResetAutoTap());
+        self->Cue("boost", "AutoTap");
         game_analytics::SendAutoTapByReward();
     });
 }

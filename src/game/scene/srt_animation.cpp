@@ -8,6 +8,8 @@ namespace {
 engine::Operation PauseOperation() {
     engine::Operation op;
     op.name = "StopIteweenForSecond";
+    op.minArg = 0;
+    op.maxArg = 3600;
     op.callInt = [](engine::Component& c, int seconds) {
         static_cast<SRT_Animation&>(c).StopIteweenForSecond(static_cast<float>(seconds));
     };

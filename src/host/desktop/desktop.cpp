@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "content/scenes.h"
+#include "game/shell/tutorial_pointer.h"
 #include "host/desktop/audio.h"
 #include "host/desktop/png.h"
 #include "host/desktop/render.h"
@@ -24,6 +25,7 @@
 #include "platform/engine/random.h"
 #include "platform/engine/system_links.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/ui_layout.h"
 #include "platform/services/haptics.h"
 #include "platform/services/local.h"
 
@@ -79,7 +81,8 @@ class Host {
     void FillInput();
     void AfterStep();
     bool Screenshot(const fs::path& path);
-    void DumpButtons(const fs::path& path, int windowW, int windowH) const;
+    void DumpButtons(const fs::path& path, int windowW, int windowH);
+    nlohmann::json DumpControls(int windowW, int windowH);
     std::vector<OverlayPanel> AdvertPanels();
     bool AdvertOnScreen() const { return services && services->Sandbox().OnScreen().has_value(); }
 
@@ -105,6 +108,7 @@ class Host {
     float wheel_ = 0.0f;
     glm::vec2 dragAxes_{0.0f};
     Rect closeRect_;  // the test advert's close control, reference pixels
+    std::string closeLabel_;
 };
 
 glm::vec2 Host::ToReference(float windowX, float windowY) const {
@@ -328,7 +332,57 @@ bool Host::Screenshot(const fs::path& path) {
 
 // Where the buttons are on the window, for scripted clicks (xdotool) in tests:
 // window pixels from the top left, rewritten whole each time.
-void Host::DumpButtons(const fs::path& path, int windowW, int windowH) const {
+// The controls on the screen with their rectangles and texts, and the
+// tutorial's fingertip, in window pixels from the top left.
+nlohmann::json Host::DumpControls(int windowW, int windowH) {
+    const Rect area = FitGameArea(windowW, windowH);
+    const glm::vec2 ref = renderer.Reference();
+    auto toWindow = [&](const engine::UiRect& r) {
+        float x = area.x + r.x * area.w / ref.x;
+        float y = static_cast<float>(windowH) - (area.y + (r.y + r.h) * area.h / ref.y);
+        return nlohmann::json::array({std::lround(x), std::lround(y), std::lround(r.w * area.w / ref.x),
+                                      std::lround(r.h * area.h / ref.y)});
+    };
+    auto measure = [this](const std::string& line, float size, bool bold) {
+        return renderer.MeasureText(line, size, bold);
+    };
+    nlohmann::json list = nlohmann::json::array();
+    if (AdvertOnScreen()) {
+        // The advert has the whole screen: its close control is the only one.
+        const auto& ad = *services->Sandbox().OnScreen();
+        engine::UiRect close{closeRect_.x, closeRect_.y, closeRect_.w, closeRect_.h};
+        std::string label = closeLabel_;
+        engine::UiRect box =
+            engine::TextBox(label, 36.0f, true, engine::TextAlign::Center, close, measure);
+        list.push_back({{"name", "AdvertClose"},
+                        {"rect", toWindow(close)},
+                        {"text", label},
+                        {"textRect", toWindow(box)},
+                        {"interactable", ad.closeAvailable}});
+    } else {
+        for (const engine::Control& c : engine::VisibleControls(engine, measure))
+            list.push_back({{"name", c.name},
+                            {"rect", toWindow(c.rect)},
+                            {"text", c.text},
+                            {"textRect", c.textRect ? toWindow(*c.textRect) : nlohmann::json()},
+                            {"interactable", c.interactable}});
+    }
+    return list;
+}
+
+nlohmann::json HandState(engine::Engine& engine, const Rect& area, glm::vec2 ref, int windowH) {
+    for (engine::Component* c : engine.AllComponents())
+        if (auto* pointer = dynamic_cast<TutorialPointer*>(c); pointer && pointer->IsAlive())
+            if (auto tip = pointer->Tip()) {
+                float x = area.x + tip->x * area.w / ref.x;
+                float y = static_cast<float>(windowH) - (area.y + tip->y * area.h / ref.y);
+                return {{"visible", true},
+                        {"tip", nlohmann::json::array({std::lround(x), std::lround(y)})}};
+            }
+    return {{"visible", false}, {"tip", nullptr}};
+}
+
+void Host::DumpButtons(const fs::path& path, int windowW, int windowH) {
     nlohmann::json list = nlohmann::json::array();
     const Rect area = FitGameArea(windowW, windowH);
     const glm::vec2 ref = renderer.Reference();
@@ -346,6 +400,8 @@ void Host::DumpButtons(const fs::path& path, int windowW, int windowH) const {
     nlohmann::json doc = {{"frame", engine.FrameCount()},
                           {"scene", engine.ActiveScene() ? engine.ActiveScene()->Name() : ""},
                           {"buttons", list},
+                          {"controls", DumpControls(windowW, windowH)},
+                          {"hand", HandState(engine, area, ref, windowH)},
                           {"advert", nullptr}};
     if (AdvertOnScreen()) {
         const auto& ad = *services->Sandbox().OnScreen();
@@ -440,6 +496,7 @@ std::vector<OverlayPanel> Host::AdvertPanels() {
         canClose ? (ad->format == services::AdFormat::Rewarded && !ad->rewardEarned ? "Skip X"
                                                                                     : "Close X")
                  : std::to_string(left);
+    closeLabel_ = label;
     panels.push_back(
         {closeRect_,
          canClose ? glm::vec4{0.95f, 0.95f, 0.95f, 1.0f} : glm::vec4{0.35f, 0.35f, 0.4f, 1.0f}, 50,
@@ -629,6 +686,7 @@ int Run(const Options& options) {
             host.services = services::InstallDesktop(host.engine, options.dataDir);
             // Store-page links open in the system's browser or store app.
             engine::SystemLinks::SetOpener(&engine::SystemLinks::DesktopOpener);
+            engine::SystemLinks::SetStorePagesAvailable(false);
             content::StartGame(host.engine);
             status = host.Loop();
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/dispatch.h"
 #include "platform/engine/log.h"
 
 namespace engine {
@@ -41,16 +42,27 @@ class ActionList {
                            call.operation);
                 continue;
             }
-            if (op->TakesInt())
-                op->callInt(*c, call.argument.value_or(0));
-            else
-                op->call(*c);
+            if (op->TakesInt()) {
+                const int v = call.argument.value_or(0);
+                if (!op->Accepts(v)) {
+                    Log::Error("Bound call " + c->Type().Name() + "." + call.operation + "(" +
+                               std::to_string(v) + ") outside " + std::to_string(op->minArg) +
+                               " to " + std::to_string(op->maxArg));
+                    continue;
+                }
+                Guarded([&] { op->callInt(*c, v); }, [&] { return Describe(*c, call.operation); });
+            } else {
+                Guarded([&] { op->call(*c); }, [&] { return Describe(*c, call.operation); });
+            }
         }
         auto listeners = listeners_;
-        for (auto& l : listeners) l();
+        for (auto& l : listeners) Guarded(l, [] { return std::string("A bound listener"); });
     }
 
   private:
+    static std::string Describe(const Component& c, const std::string& operation) {
+        return "Bound call " + c.Type().Name() + "." + operation;
+    }
     std::vector<BoundCall> calls_;
     std::vector<std::function<void()>> listeners_;
 };

@@ -1,5 +1,7 @@
 #include "platform/engine/physics.h"
 
+#include "platform/engine/dispatch.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -59,15 +61,8 @@ void CallEach(GameObject* obj, const char* what, Fn fn) {
     for (auto& h : comps) {
         Component* c = h.get();
         if (!c || !c->IsActiveAndEnabled()) continue;
-        try {
-            fn(*c);
-        } catch (const std::exception& ex) {
-            Log::Error(std::string(what) + " of " + c->Type().Name() + " on '" + obj->name +
-                       "' failed: " + ex.what());
-        } catch (...) {
-            Log::Error(std::string(what) + " of " + c->Type().Name() + " on '" + obj->name +
-                       "' failed");
-        }
+        Guarded([&] { fn(*c); },
+                [&] { return std::string(what) + " of " + c->Type().Name() + " on '" + obj->name + "'"; });
     }
 }
 

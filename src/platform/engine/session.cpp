@@ -1,6 +1,8 @@
 #include "platform/engine/session.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/engine/engine.h"
 
@@ -15,7 +17,14 @@ Session::~Session() {
 }
 
 Session& Session::Current() {
-    return Engine::Current().session;
+    Engine* e = Engine::CurrentOrNull();
+    if (!e) {
+        // Per-run state reached with no run on this thread: a programming error.
+        std::fputs("confectory: per-run state used outside any run (no engine on this thread)\n",
+                   stderr);
+        std::abort();
+    }
+    return e->session;
 }
 
 Session* Session::CurrentOrNull() {

@@ -19,6 +19,7 @@ struct LinkState {
     SystemLinks::Opener opener;
     std::vector<std::string> recorded;
     size_t taken = 0;
+    bool storePages = true;
 };
 
 LinkState& State() {
@@ -109,6 +110,14 @@ bool SystemLinks::DesktopOpener(const std::string& url) {
         return false;
     }
     return true;
+}
+
+void SystemLinks::SetStorePagesAvailable(bool available) {
+    State().storePages = available;
+}
+
+bool SystemLinks::StorePagesAvailable() {
+    return State().storePages;
 }
 
 const std::vector<std::string>& SystemLinks::Recorded() {
