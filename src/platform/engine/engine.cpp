@@ -144,6 +144,8 @@ Engine::~Engine() {
     active_.reset();
     kept_.reset();
     systems_.clear();
+    slots_.clear();
+    while (!owned_.empty()) owned_.pop_back();  // the latest first
     g_current = previous_;
 }
 
