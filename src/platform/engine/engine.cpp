@@ -698,7 +698,10 @@ void Engine::Step(std::chrono::nanoseconds realDelta) {
         fixedAccumulatorNs_ -= kFixedStepNs;
         if (steps++ < 32 && physicsEnabled) {
             for (auto& [stage, s] : systems_)
-                if (stage == FrameStage::Physics) s->Step(0.02f, 0.0f);
+                if (stage == FrameStage::Physics) {
+                    s->Step(0.02f, 0.0f);
+                    s->DeliverEvents();
+                }
         }
     }
     cost_.physicsNs += since(mark);

@@ -62,6 +62,9 @@ class FrameSystem {
     // Physics: called once per fixed step with the step length in seconds.
     // Tweens: called once per frame with the frame's game and real delta.
     virtual void Step(float gameDelta, float realDelta) = 0;
+    // Physics: called after each fixed step, outside it, to hand what the step
+    // collected (contacts, triggers) to the components.
+    virtual void DeliverEvents() {}
     // An object is about to be destroyed: drop what refers to it.
     virtual void OnObjectDestroyed(GameObject*) {}
 };

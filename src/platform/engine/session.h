@@ -67,7 +67,7 @@ class Session {
         return static_cast<Holder<V>*>(slots_[id])->value;
     }
 
-    std::vector<HolderBase*> slots_;                 // by slot number
+    std::vector<HolderBase*> slots_;                  // by slot number
     std::vector<std::unique_ptr<HolderBase>> owned_;  // in creation order
 };
 
