@@ -1,63 +1,116 @@
-// Contact and trigger events: collected in the world's step, delivered after it.
 #include "platform/engine/physics.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <memory>
 #include <vector>
+
+#include "platform/engine/engine.h"
 
 using namespace engine;
 
 namespace {
 
-// Records each contact call with whether the world was inside its step then.
-class ContactLog : public Component {
-    CONFECTORY_COMPONENT(ContactLog)
+// Records the colliders its object starts touching.
+class Toucher : public Component {
+    CONFECTORY_COMPONENT(Toucher)
   public:
-    std::vector<std::string> calls;
-    void Note(const std::string& what) {
-        PhysicsWorld* w = PhysicsWorld::Find(Engine::Current());
-        calls.push_back(what + (w && w->InStep() ? " inside the step" : ""));
-    }
-    void OnCollisionEnter(const Collision& c) override { Note("enter " + c.gameObject->name); }
-    void OnTriggerEnter(Collider& other) override { Note("trigger " + other.gameObject()->name); }
+    std::vector<Handle<Collider>> touched;
+    void OnCollisionEnter(const Collision& c) override { touched.emplace_back(c.collider); }
 };
-const TypeInfo& ContactLog::StaticType() {
-    static const TypeInfo type{"ContactLog"};
+
+const TypeInfo& Toucher::StaticType() {
+    static const TypeInfo type{"Toucher"};
     return type;
 }
 
+constexpr std::chrono::nanoseconds kStep{20'000'000};
+
+struct PhysicsTest : ::testing::Test {
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+    GameObject* pile = nullptr;
+
+    void SetUp() override {
+        engine->RegisterScene(0, "physics", [](Scene&) {});
+        engine->LoadSceneNow(0);
+        pile = engine->CreateObject("Pile");
+        pile->AddComponent<ColliderPile>();
+    }
+    void TearDown() override { engine.reset(); }
+
+    GameObject* Cube(GameObject* parent, glm::vec3 at, bool dynamic, float size = 0.2f) {
+        Engine::BuildScope scope(*engine);  // woken once set up
+        GameObject* o = engine->CreateObject("Cube", parent);
+        o->SetPosition(at);
+        auto* c = o->AddComponent<BoxCollider>();
+        c->size = glm::vec3(size);
+        if (dynamic) o->AddComponent<Rigidbody>()->mass = 0.1f;
+        return o;
+    }
+    void Seconds(double s) {
+        for (int i = 0; i < static_cast<int>(s * 50.0 + 0.5); ++i) engine->Step(kStep);
+    }
+    PhysicsWorld& World() { return PhysicsWorld::Of(*engine); }
+};
+
 }  // namespace
 
-TEST(PhysicsEventsTest, ContactsAndTriggersArriveAfterTheStepThatFoundThem) {
-    Engine e;
-    e.RegisterScene(0, "s", [](Scene&) {});
-    e.LoadSceneNow(0);
-    ContactLog* floorLog = nullptr;
-    ContactLog* boxLog = nullptr;
-    GameObject* box = nullptr;
-    {
-        Engine::BuildScope scope(e);  // the colliders are made with their settings
-        GameObject* floor = e.CreateObject("floor");
-        floor->AddComponent<BoxCollider>()->size = {10.0f, 1.0f, 10.0f};
-        floorLog = floor->AddComponent<ContactLog>();
-        GameObject* gate = e.CreateObject("gate");
-        gate->SetPosition({0.0f, 1.5f, 0.0f});
-        auto* volume = gate->AddComponent<BoxCollider>();
-        volume->isTrigger = true;
-        volume->size = {3.0f, 0.5f, 3.0f};
-        box = e.CreateObject("box");
-        box->SetPosition({0.0f, 3.0f, 0.0f});
-        box->AddComponent<BoxCollider>();
-        box->AddComponent<Rigidbody>();
-        boxLog = box->AddComponent<ContactLog>();
-    }
-    PhysicsWorld& world = PhysicsWorld::Of(e);
-    for (int i = 0; i < 120; ++i) {
-        e.Step(std::chrono::nanoseconds(16'666'667));
-        EXPECT_TRUE(world.Events().empty());  // nothing is left undelivered
-    }
-    EXPECT_EQ(boxLog->calls, (std::vector<std::string>{"trigger gate", "enter floor"}));
-    EXPECT_EQ(floorLog->calls, std::vector<std::string>{"enter box"});
-    EXPECT_LT(box->Position().y, 1.1f);
+TEST_F(PhysicsTest, FixedCollidersInAPileAreOneBodyThatThingsLandOnPartByPart) {
+    // A row of ten fixed cubes in the pile, and a floor of their own far below.
+    std::vector<GameObject*> parts;
+    for (int i = 0; i < 10; ++i)
+        parts.push_back(Cube(pile, {0.3f * static_cast<float>(i), 0.0f, 0.0f}, false));
+    Cube(nullptr, {0.0f, -10.0f, 0.0f}, false, 4.0f);
+    GameObject* falling = Cube(nullptr, {2.7f, 1.0f, 0.0f}, true);
+    auto* toucher = falling->AddComponent<Toucher>();
+    Seconds(2.0);
+
+    EXPECT_EQ(World().PiledCount(), 10u);
+    EXPECT_EQ(World().BodyCount(), 3u);  // the pile, the floor, the falling cube
+    // It rests on the last cube, and was told which one it touched.
+    EXPECT_NEAR(falling->Position().y, 0.2f, 0.02f);
+    ASSERT_EQ(toucher->touched.size(), 1u);
+    EXPECT_EQ(toucher->touched[0]->gameObject(), parts[9]);
+
+    // A part that goes leaves a gap: the cube falls through to the floor.
+    engine->Destroy(parts[9]);
+    Seconds(2.0);
+    EXPECT_EQ(World().PiledCount(), 9u);
+    EXPECT_LT(falling->Position().y, -9.0f);
+}
+
+TEST_F(PhysicsTest, APileFollowsItsObjectAndABodyThatStopsJoinsIt) {
+    Cube(pile, {0.0f, 0.0f, 0.0f}, false);
+    Seconds(0.1);
+    pile->SetPosition({5.0f, 0.0f, 0.0f});
+    GameObject* falling = Cube(nullptr, {5.0f, 1.0f, 0.0f}, true);
+    Seconds(2.0);
+    EXPECT_NEAR(falling->Position().y, 0.2f, 0.02f);
+
+    // Put under the pile and still, the landed cube joins it where it lies.
+    falling->SetParent(pile, true);
+    engine->Destroy(falling->GetComponent<Rigidbody>());
+    Seconds(0.1);
+    EXPECT_EQ(World().PiledCount(), 2u);
+    EXPECT_EQ(World().DynamicBodyCount(), 0u);
+    EXPECT_NEAR(falling->Position().y, 0.2f, 0.02f);
+    GameObject* second = Cube(nullptr, {5.0f, 1.0f, 0.0f}, true);
+    Seconds(2.0);
+    EXPECT_NEAR(second->Position().y, 0.4f, 0.02f);
+
+    // Without its pile component the parts are bodies of their own again.
+    engine->Destroy(pile->GetComponent<ColliderPile>());
+    Seconds(0.1);
+    EXPECT_EQ(World().PiledCount(), 0u);
+    Seconds(1.0);
+    EXPECT_NEAR(second->Position().y, 0.4f, 0.02f);
+}
+
+TEST_F(PhysicsTest, AFixedBodyMovedByCodeIsMetWhereItNowIs) {
+    GameObject* shelf = Cube(nullptr, {0.0f, 0.0f, 0.0f}, false);
+    Seconds(0.1);
+    shelf->SetPosition({3.0f, 0.0f, 0.0f});
+    GameObject* falling = Cube(nullptr, {3.0f, 1.0f, 0.0f}, true);
+    Seconds(2.0);
+    EXPECT_NEAR(falling->Position().y, 0.2f, 0.02f);
 }

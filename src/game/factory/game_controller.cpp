@@ -76,6 +76,10 @@ void GameController::Update() {
 }
 
 void GameController::RemoveLostProducts() {
+    // Products move only in physics steps: one look after each step is enough.
+    auto* world = engine::PhysicsWorld::Find(Engine::Current());
+    if (!world || world->StepCount() == checkedAtStep_) return;
+    checkedAtStep_ = world->StepCount();
     for (auto& child : gameObject()->Children())
         if (!child->destroyRequested && child->CompareTag("Product") &&
             child->Position().y < killHeight)

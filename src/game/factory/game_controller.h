@@ -71,4 +71,5 @@ class GameController : public engine::Component {
     engine::Routine TapOnScreen();
     engine::Routine SellProcess_Ruotine();
     void RemoveLostProducts();
+    int64_t checkedAtStep_ = -1;
 };
