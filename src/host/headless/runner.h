@@ -26,6 +26,12 @@ struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A script line with its number in the file.
+struct ScriptLine {
+    int number = 0;
+    std::string text;
+};
+
 struct RunnerOptions {
     std::filesystem::path dataDir;  // must exist and be writable
     uint64_t seed = 1;
@@ -76,7 +82,12 @@ class Runner {
     static double ParseNumber(const std::string& word, double lo = -1e9, double hi = 1e9);
     static bool ParseBool(const std::string& word);
 
+    // The most times one `repeat` may run its lines.
+    static constexpr int64_t kMaxRepeat = 1'000'000;
+
   private:
+    // Runs script lines, a repeat's body as often as it says.
+    void RunLines(const std::vector<ScriptLine>& lines, std::ostream& out);
     void AddCoreCommands();
     void AddCoreDumpMembers();
     bool PausedNow() const;
