@@ -20,7 +20,6 @@ void BM_FactoryHour(benchmark::State& state) {
     engine::Log::SetStderrEnabled(false);
     for (auto _ : state) {
         state.PauseTiming();
-        GameConstants::ResetProcessState();
         auto e = std::make_unique<engine::Engine>();
         content::RegisterScenes(*e);
         GameConstants::Instance().selectedLevel = 0;

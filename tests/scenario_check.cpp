@@ -18,6 +18,7 @@
 // of == != < <= > >= ~ (within 0.1 %) contains !contains.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -202,6 +203,9 @@ static int RunChecks(int argc, char** argv) {
     std::string seed = "1";
     std::string line;
     int lineNo = 0, dumps = 0;
+    // The counts of the repeats the current line is inside: a dump there is
+    // printed as many times as they multiply to.
+    std::vector<int> repeats;
     int failures = 0, passes = 0;
     while (std::getline(in, line)) {
         ++lineNo;
@@ -216,6 +220,7 @@ static int RunChecks(int argc, char** argv) {
             if (word == "run") {
                 runs.emplace_back();
                 dumps = 0;
+                repeats.clear();
                 runs.back().script.push_back("");  // keep line numbers readable
                 continue;                          // `run` no longer names the current run
             } else if (word == "data")
@@ -253,10 +258,21 @@ static int RunChecks(int argc, char** argv) {
                 std::cerr << scn.string() << ':' << lineNo << ": bad check\n";
                 return 2;
             }
+            if (!repeats.empty()) {
+                std::cerr << scn.string() << ':' << lineNo
+                          << ": a check inside a repeat: put it after the repeat's end\n";
+                return 2;
+            }
             c.dumpIndex = dumps - 1;
             run.checks.push_back(c);
         } else if (t == "dump") {
-            ++dumps;
+            int times = 1;
+            for (int n : repeats) times *= n;
+            dumps += times;
+        } else if (t.rfind("repeat ", 0) == 0) {
+            repeats.push_back(std::max(0, std::atoi(t.c_str() + 7)));
+        } else if (t == "end" && !repeats.empty()) {
+            repeats.pop_back();
         }
         run.script.push_back(line);
     }

@@ -45,24 +45,19 @@ struct FactoryTest : ::testing::Test {
     CountingHaptics haptics;
     std::unique_ptr<Engine> engine;
 
-    void SetUp() override {
-        GameConstants::ResetProcessState();
-        services::SetHaptics(&haptics);
+    void SetUp() override { Start(); }
+    void TearDown() override { engine.reset(); }
+
+    // A new run on a new engine, with the counting haptics installed in it.
+    void Start() {
         engine = std::make_unique<Engine>();
+        services::SetHaptics(&haptics);
         content::RegisterScenes(*engine);
     }
-    void TearDown() override {
-        engine.reset();
-        services::SetHaptics(nullptr);
-        GameConstants::ResetProcessState();
-    }
-
     // A fresh process: the old engine goes before the new one starts.
     void Restart() {
         engine.reset();
-        GameConstants::ResetProcessState();
-        engine = std::make_unique<Engine>();
-        content::RegisterScenes(*engine);
+        Start();
     }
     LevelsData& Level() { return GameConstants::Instance().Level(); }
 

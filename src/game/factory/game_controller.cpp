@@ -13,8 +13,6 @@ using engine::Engine;
 using engine::GameObject;
 using engine::Log;
 
-GameController* GameController::Instance = nullptr;
-bool GameController::economyOnly = false;
 
 namespace {
 void DoHypticsInt(GameController& gc, int kind) {

@@ -625,7 +625,7 @@ void PhysicsWorld::SyncToScene() {
     }
 }
 
-void PhysicsWorld::DispatchContacts() {
+void PhysicsWorld::CollectContacts() {
     touchingNow_.clear();
     btDispatcher* d = impl_->world.getDispatcher();
     int n = d->getNumManifolds();
@@ -676,29 +676,37 @@ void PhysicsWorld::DispatchContacts() {
         if (ia == byId_.end() || ib == byId_.end()) continue;
         Handle<Collider> ca = ia->second->collider, cb = ib->second->collider;
         if (!ca || !cb) continue;
-        bool trigger = ca->isTrigger || cb->isTrigger;
+        events_.push_back({ca, cb, entered, ca->isTrigger || cb->isTrigger});
+    }
+}
+
+void PhysicsWorld::DeliverEvents() {
+    std::vector<ContactEvent> events;
+    events.swap(events_);
+    for (const ContactEvent& ev : events) {
         auto deliver = [&](Collider* self, Collider* other) {
             if (!self || !other) return;
             GameObject* obj = self->gameObject();
-            if (trigger) {
-                CallEach(obj, entered ? "OnTriggerEnter" : "OnTriggerExit", [&](Component& c) {
-                    if (entered)
+            if (ev.trigger) {
+                CallEach(obj, ev.began ? "OnTriggerEnter" : "OnTriggerExit", [&](Component& c) {
+                    if (ev.began)
                         c.OnTriggerEnter(*other);
                     else
                         c.OnTriggerExit(*other);
                 });
             } else {
                 Collision col{other->gameObject(), other};
-                CallEach(obj, entered ? "OnCollisionEnter" : "OnCollisionExit", [&](Component& c) {
-                    if (entered)
+                CallEach(obj, ev.began ? "OnCollisionEnter" : "OnCollisionExit", [&](Component& c) {
+                    if (ev.began)
                         c.OnCollisionEnter(col);
                     else
                         c.OnCollisionExit(col);
                 });
             }
         };
-        deliver(ca.get(), cb.get());
-        deliver(cb.get(), ca.get());
+        // Each handle is read at its call: an earlier call may have destroyed it.
+        deliver(ev.a.get(), ev.b.get());
+        deliver(ev.b.get(), ev.a.get());
     }
 }
 
@@ -718,6 +726,7 @@ void PhysicsWorld::Step(float gameDelta, float) {
             if (e->dynamic && e->body && e->rigidbody && !e->rigidbody->useGravity)
                 e->body->setGravity(btVector3(0, 0, 0));
     }
+    inStep_ = true;
     SyncFromScene();
     auto t0 = std::chrono::steady_clock::now();
     impl_->world.stepSimulation(gameDelta > 0.0f ? gameDelta : kStep, 0);
@@ -726,7 +735,8 @@ void PhysicsWorld::Step(float gameDelta, float) {
             .count();
     ++steps_;
     SyncToScene();
-    DispatchContacts();
+    CollectContacts();
+    inStep_ = false;
 }
 
 }  // namespace engine
