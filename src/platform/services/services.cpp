@@ -163,11 +163,13 @@ AdMediationService& Services::Ads() {
 }
 EventAnalyticsService& Services::EventAnalytics() {
     RunServices& run = Run();
-    return run.installed.eventAnalytics ? *run.installed.eventAnalytics : run.standIns.eventAnalytics;
+    return run.installed.eventAnalytics ? *run.installed.eventAnalytics
+                                        : run.standIns.eventAnalytics;
 }
 DesignAnalyticsService& Services::DesignAnalytics() {
     RunServices& run = Run();
-    return run.installed.designAnalytics ? *run.installed.designAnalytics : run.standIns.designAnalytics;
+    return run.installed.designAnalytics ? *run.installed.designAnalytics
+                                         : run.standIns.designAnalytics;
 }
 RemoteConfigService& Services::RemoteConfig() {
     RunServices& run = Run();
