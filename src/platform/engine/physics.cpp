@@ -388,7 +388,11 @@ void PhysicsWorld::DispatchContacts() {
     touching_ = std::move(now);
     std::sort(events.begin(), events.end());
 
-    for (auto& [key, entered] : events) {
+    for (auto& event : events) {
+        // A plain copy: lambdas below use it, and not every compiler lets them
+        // capture a structured binding.
+        const uint64_t key = event.first;
+        const bool entered = event.second;
         uint64_t ida = key >> 32, idb = key & 0xffffffffu;
         auto ia = byId_.find(ida), ib = byId_.find(idb);
         if (ia == byId_.end() || ib == byId_.end()) continue;
