@@ -187,7 +187,7 @@ std::string Evaluate(const Json& root, const Check& c) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunChecks(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: scenario_check CONFECTORY FILE.scn\n";
         return 2;
@@ -297,6 +297,7 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<std::string> before;
+    before.reserve(unchanged.size());
     for (auto& name : unchanged) before.push_back(ReadFile(data / name));
 
     for (size_t r = 0; r < runs.size(); ++r) {
@@ -383,4 +384,13 @@ int main(int argc, char** argv) {
         std::cerr << "(kept the run's files in " << work.string() << ")\n";
     std::cout << passes << " passed, " << failures << " failed\n";
     return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return RunChecks(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "scenario_check: " << e.what() << '\n';
+        return 2;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -71,7 +72,7 @@ struct FactoryTest : ::testing::Test {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine->Step(kFrame);
     }
-    void RealSeconds(double s) { Frames(static_cast<int>(s * 60.0 + 0.5)); }
+    void RealSeconds(double s) { Frames(static_cast<int>(std::lround(s * 60.0))); }
     // Runs frames until `s` more seconds of game time have passed.
     void GameSeconds(double s) {
         int64_t until = engine->GameTimeNs() + engine::SecondsToNs(s);

@@ -259,7 +259,7 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
         std::function<std::string()> text;
         const char* expect;  // part of the error line
     };
-    auto edit = [](std::function<void(ordered_json&)> change) {
+    auto edit = [](const std::function<void(ordered_json&)>& change) {
         return [change] {
             ordered_json j = Defaults();
             j["totalCash"] = 123;

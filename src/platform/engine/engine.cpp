@@ -759,5 +759,4 @@ void Engine::Quit() {
     for (auto& h : unloading) h();
 }
 
-
 }  // namespace engine
