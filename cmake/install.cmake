@@ -69,7 +69,7 @@ include(CPack)
 add_test(NAME install.tree COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_tree.sh
   ${PROJECT_BINARY_DIR})
 set_tests_properties(install.tree PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 120)
-if(CONFECTORY_HAVE_DESKTOP AND NOT CONFECTORY_SANITIZE)
+if(CONFECTORY_HAVE_DESKTOP AND NOT CONFECTORY_SANITIZE AND NOT CONFECTORY_SANITIZE_THREAD)
   add_test(NAME install.deb_package COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/deb_package.sh
     ${PROJECT_BINARY_DIR})
   # Making the cached root the first time takes about 100 s on a fast mirror.
