@@ -87,13 +87,17 @@ TEST_F(BoostTest, PriceBoostDoublesAndASecondOneDrainsTheBarTwiceAsFast) {
     WaitGame(5.0);
     ui().DoubleupPrice();  // not blocked by the running one
     WatchAdvert();
-    EXPECT_FLOAT_EQ(Level().cashPerSecond, 40.0f);
+    // The prices are doubled once however many boosts run, and so is the rate.
+    EXPECT_FLOAT_EQ(Level().cashPerSecond, 20.0f);
+    EXPECT_EQ(gc().price_2xMultiplyer, 2);
     EXPECT_FLOAT_EQ(ui().priceUpFillBaar->FillAmount(), 1.0f);
-    // Both routines lower the one bar, so both end well before a single boost would.
+    // Both routines lower the one bar, so both end well before a single boost would;
+    // the doubling lasts until the last of them ends.
     double refilled = engine.GameTime();
     while (gc().price_2xMultiplyer == 2) Frame();
     EXPECT_LT(engine.GameTime() - refilled, 13.0);
-    EXPECT_FLOAT_EQ(Level().cashPerSecond, 20.0f);
+    EXPECT_FLOAT_EQ(Level().cashPerSecond, 10.0f);
+    EXPECT_EQ(ui().cashpersecondTxt->text, "$ 10.0/Sec");
     WaitGame(0.3);
     EXPECT_FLOAT_EQ(Level().cashPerSecond, 10.0f);
     EXPECT_EQ(gc().price_2xMultiplyer, 1);

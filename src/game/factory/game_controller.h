@@ -56,6 +56,9 @@ class GameController : public engine::Component {
     void Update() override;
     void OnDestroy() override;
 
+    // Level start: interstitials and the ad-free period (from `nextDate`).
+    // Runs once per level; the HUD asks for it before it shows the banner.
+    void DecideAdvertFlags();
     void AddMachine();
     void MergeMachine(int machineType);
     void ReArangeMachines(int nextMachineIndex);
@@ -68,7 +71,15 @@ class GameController : public engine::Component {
     void CreateMachine(int machinePosIndex, int type, bool counterUp, bool canAnimate);
     engine::GameObject* CreateBox();
     engine::Routine InitMachines();
+    void BuildNextSavedMachine();
+    // Builds at once the saved machines the rebuild has not reached yet.
+    void CompleteRebuild();
     engine::Routine TapOnScreen();
     engine::Routine SellProcess_Ruotine();
     void RemoveLostProducts();
+
+    bool advertFlagsDecided_ = false;
+    // The saved machines' types in slot order, and the next one to build.
+    std::vector<int> rebuildPlan_;
+    size_t rebuildNext_ = 0;
 };

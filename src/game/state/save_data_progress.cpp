@@ -18,6 +18,16 @@ using nlohmann::ordered_json;
 
 std::string SaveDataProgress::dataPath;
 bool SaveDataProgress::isFirstTime = true;
+bool SaveDataProgress::savePending = false;
+bool SaveDataProgress::savedOnce = false;
+int64_t SaveDataProgress::lastSaveNs = 0;
+std::function<int64_t()> SaveDataProgress::spacingClock;
+
+// Writes a save that waits for its turn (SaveSoon) once it is due.
+class SaveScheduler : public engine::FrameSystem {
+  public:
+    void Step(float, float) override { SaveDataProgress::SaveIfDue(); }
+};
 
 namespace {
 
@@ -274,12 +284,22 @@ engine::Result<GameConstants> FromJson(const ordered_json& json) {
     r.Ints("sSpacial_rAds", 2, true, g.sSpacial_rAds);
     r.Int("gamePlay_rAds", g.gamePlay_rAds);
     r.Member("nextDate", [&](const ordered_json& j, const std::string& path) -> engine::Status {
-        if (!j.is_string()) return Expected(path, "a date and time text", j);
+        // An unreadable deadline costs only the ad-free decision at level
+        // start (the flag keeps its value); the rest of the file still counts.
+        if (!j.is_string()) {
+            engine::Log::Error(path + ": expected a date and time text, found " + Shown(j) +
+                               "; the default is kept");
+            return {};
+        }
         std::string text = j.get<std::string>();
-        // A deadline that cannot be read back would break the first level start.
-        if (!engine::WallClock::Parse(text))
-            return Expected(path, "a date and time \"MM/DD/YYYY HH:MM:SS\"", j);
-        g.nextDate = std::move(text);
+        if (auto date = engine::WallClock::ParseDate(text)) {
+            // Read in any of the forms a save may hold, kept in our own.
+            g.nextDate = engine::WallClock::FormatDate(*date);
+        } else {
+            engine::Log::Error(path + ": " + Shown(j) +
+                               " is not a date and time; adverts are not decided from it");
+            g.nextDate = std::move(text);
+        }
         return {};
     });
     if (!r.Result()) return engine::Error{r.Result().error()};
@@ -363,6 +383,9 @@ const std::string& SaveDataProgress::Path() {
 
 void SaveDataProgress::ResetForNewRun() {
     isFirstTime = true;
+    savePending = false;
+    savedOnce = false;
+    lastSaveNs = 0;
     dataPath.clear();
     if (engine::Engine::CurrentOrNull()) Path();
 }
@@ -391,6 +414,7 @@ void SaveDataProgress::LoadData() {
             e->OnUnloading(&SaveDataProgress::SaveData);
             e->OnQuitting(&SaveDataProgress::SaveData);
             e->OnFocusChanged(&SaveDataProgress::Application_focusChanged);
+            e->AddSystem(engine::FrameStage::Tweens, std::make_unique<SaveScheduler>());
         }
         isFirstTime = false;
     } catch (const std::exception& ex) {
@@ -407,8 +431,14 @@ void SaveDataProgress::SaveData() {
                                " has not been loaded in this run, so it is left as it is");
             return;
         }
+        // Every write, whatever asked for it, starts the spacing of SaveSoon
+        // again; a failed one is tried again when the spacing is over.
+        if (auto now = SpacingNow()) lastSaveNs = *now;
+        savedOnce = true;
+        savePending = false;
         engine::Status s = engine::WriteAllTextAtomic(Path(), Pretty(GameConstants::Instance()));
         if (!s) {
+            savePending = true;
             engine::Log::Error("Data not saved: " + s.error());
             return;
         }
@@ -430,6 +460,32 @@ void SaveDataProgress::ResetData() {
     } catch (const std::exception& ex) {
         engine::Log::Info(ex.what());
     }
+}
+
+void SaveDataProgress::SetSpacingClock(std::function<int64_t()> clock) {
+    spacingClock = std::move(clock);
+}
+
+std::optional<int64_t> SaveDataProgress::SpacingNow() {
+    if (spacingClock) return spacingClock();
+    if (engine::Engine* e = engine::Engine::CurrentOrNull()) return e->RealTimeNs();
+    return std::nullopt;
+}
+
+void SaveDataProgress::SaveSoon() {
+    if (isFirstTime) return;
+    auto now = SpacingNow();
+    if (!now || !savedOnce || *now - lastSaveNs >= kSaveSpacingNs) {
+        SaveData();
+        return;
+    }
+    savePending = true;
+}
+
+void SaveDataProgress::SaveIfDue() {
+    if (!savePending || isFirstTime) return;
+    auto now = SpacingNow();
+    if (now && *now - lastSaveNs >= kSaveSpacingNs) SaveData();
 }
 
 void SaveDataProgress::Application_focusChanged(bool) {

@@ -1,7 +1,10 @@
 #pragma once
 // The save file data.json: loaded once per run, rewritten from the live record
 // on every focus change, on unloading and on quitting.
+#include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "game/state/game_constants.h"
@@ -15,6 +18,17 @@ class SaveDataProgress {
     static void LoadData();
     static void SaveData();
     static void ResetData();
+    // After a player's action: saves now, or, when the file was written less
+    // than kSaveSpacingNs of real time ago, once that much has passed since
+    // (one write for all the actions in between). Nothing before the file is loaded.
+    static void SaveSoon();
+    static constexpr int64_t kSaveSpacingNs = 2'000'000'000;
+    static bool SavePending() { return savePending; }
+    // The real time SaveSoon spaces its writes by, in nanoseconds: by default
+    // the engine's. A host whose engine time is not the player's (the balance
+    // simulator, which runs hours in seconds) hands its own wall clock here;
+    // nullptr goes back to the default.
+    static void SetSpacingClock(std::function<int64_t()> clock);
 
     // A new run (a fresh process start, the runner, tests): the path is worked
     // out again from the current engine and the file is to be loaded again.
@@ -25,6 +39,13 @@ class SaveDataProgress {
     static void Application_focusChanged(bool focus);
     static const std::string& Path();
     static bool isFirstTime;
+    friend class SaveScheduler;
+    static void SaveIfDue();
+    static bool savePending;
+    static bool savedOnce;
+    static int64_t lastSaveNs;
+    static std::function<int64_t()> spacingClock;
+    static std::optional<int64_t> SpacingNow();
 };
 
 // The record exactly as the save file holds it (keys in declaration order).

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -134,6 +135,13 @@ double Runner::ParseNumber(const std::string& word) {
     }
 }
 
+float Runner::ParseFloat(const std::string& word) {
+    double v = ParseNumber(word);
+    if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        throw ScriptError("expected a 32-bit number, got '" + word + "'");
+    return static_cast<float>(v);
+}
+
 bool Runner::ParseBool(const std::string& word) {
     if (word == "true") return true;
     if (word == "false") return false;
@@ -171,7 +179,7 @@ void Runner::AddCoreCommands() {
         r.RunFrames(n);
     });
     AddCommand("call", [](Runner& r, const Args& a) {
-        ExpectArgs(a, 1, 2, "call Type.Operation [INT]");
+        ExpectArgs(a, 1, 2, "call Type.Operation [NUMBER]");
         auto [type, opName] = SplitTypeMember(a[0], "Operation");
         engine::Component* c = r.engine().FindComponentByType(type);
         if (!c) throw ScriptError("call: no component of type '" + type + "' in the loaded scenes");
@@ -181,6 +189,9 @@ void Runner::AddCoreCommands() {
             if (a.size() != 2)
                 throw ScriptError("call: " + a[0] + " takes one whole-number argument");
             op->callInt(*c, ParseInt(a[1]));
+        } else if (op->TakesFloat()) {
+            if (a.size() != 2) throw ScriptError("call: " + a[0] + " takes one number");
+            op->callFloat(*c, ParseFloat(a[1]));
         } else {
             if (a.size() != 1) throw ScriptError("call: " + a[0] + " takes no argument");
             op->call(*c);

@@ -73,6 +73,8 @@ class Runner {
     // Argument helpers for commands; they throw ScriptError with a clear reason.
     static int ParseInt(const std::string& word);
     static double ParseNumber(const std::string& word);
+    // A number that fits a 32-bit float (an operation's float argument).
+    static float ParseFloat(const std::string& word);
     static bool ParseBool(const std::string& word);
 
   private:

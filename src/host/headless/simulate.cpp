@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "game/state/game_constants.h"
+#include "game/state/save_data_progress.h"
 #include "host/headless/runner.h"
 #include "host/headless/sim_bot.h"
 #include "host/headless/sim_report.h"
@@ -81,6 +82,16 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
     ro.seed = options.seed;
     Runner runner(ro);
     if (options.fast) EnableEconomyOnly(runner);
+    // The run covers hours of play in seconds: the saves after actions are
+    // spaced by this process's own real time, as a player's would be.
+    SaveDataProgress::SetSpacingClock([] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    });
+    struct ClockBack {
+        ~ClockBack() { SaveDataProgress::SetSpacingClock(nullptr); }
+    } clockBack;
 
     Bot bot(runner, options);
     const double end = options.hours * 3600.0;

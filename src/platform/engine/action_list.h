@@ -1,6 +1,7 @@
 #pragma once
 // An editor-style list of bound calls: each names a component and one of its
-// public operations (with the integer argument an item button passes). Buttons
+// public operations (with the number an item button passes: its index, or a
+// float for operations that take one). Buttons
 // and relays run their lists through this.
 #include <functional>
 #include <optional>
@@ -15,13 +16,13 @@ namespace engine {
 struct BoundCall {
     Handle<Component> target;
     std::string operation;
-    std::optional<int> argument;
+    std::optional<double> argument;
 };
 
 class ActionList {
   public:
     void Bind(Component* target, std::string operation,
-              std::optional<int> argument = std::nullopt) {
+              std::optional<double> argument = std::nullopt) {
         calls_.push_back({target, std::move(operation), argument});
     }
     void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
@@ -42,7 +43,9 @@ class ActionList {
                 continue;
             }
             if (op->TakesInt())
-                op->callInt(*c, call.argument.value_or(0));
+                op->callInt(*c, static_cast<int>(call.argument.value_or(0.0)));
+            else if (op->TakesFloat())
+                op->callFloat(*c, static_cast<float>(call.argument.value_or(0.0)));
             else
                 op->call(*c);
         }

@@ -16,8 +16,10 @@ class Component;
 struct Operation {
     std::string name;
     std::function<void(Component&)> call;          // set when it takes no argument
-    std::function<void(Component&, int)> callInt;  // set when it takes one integer
+    std::function<void(Component&, int)> callInt;      // set when it takes one integer
+    std::function<void(Component&, float)> callFloat;  // set when it takes one float
     bool TakesInt() const { return static_cast<bool>(callInt); }
+    bool TakesFloat() const { return static_cast<bool>(callFloat); }
 };
 
 struct FieldInfo {
@@ -66,6 +68,14 @@ Operation Op(std::string name, void (T::*fn)(int)) {
     Operation op;
     op.name = std::move(name);
     op.callInt = [fn](Component& c, int v) { (static_cast<T&>(c).*fn)(v); };
+    return op;
+}
+
+template <typename T>
+Operation Op(std::string name, void (T::*fn)(float)) {
+    Operation op;
+    op.name = std::move(name);
+    op.callFloat = [fn](Component& c, float v) { (static_cast<T&>(c).*fn)(v); };
     return op;
 }
 
