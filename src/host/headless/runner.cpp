@@ -160,16 +160,20 @@ void Runner::AddCoreCommands() {
         double s = ParseNumber(a[0]);
         if (s < 0) throw ScriptError("wait-game: seconds must not be negative");
         int64_t target = r.engine().GameTimeNs() + engine::SecondsToNs(s);
-        int64_t stalled = 0;
+        // Real time passes while game time stands still (the application
+        // paused, a full-screen advert on screen, a time scale of 0); only ten
+        // minutes of it without any game time make the wait a script error.
+        constexpr int64_t kStallLimitNs = 600LL * 1'000'000'000;
+        int64_t stillSince = r.realNs_;
         while (r.engine().GameTimeNs() < target && !r.quitDone_) {
             int64_t before = r.engine().GameTimeNs();
             r.Frame();
-            stalled = r.engine().GameTimeNs() == before ? stalled + 1 : 0;
-            // Ten minutes of real time without game time: paused or stopped for good.
-            if (stalled > 600 * kFramesPerSecond)
+            if (r.engine().GameTimeNs() != before) stillSince = r.realNs_;
+            if (r.realNs_ - stillSince >= kStallLimitNs)
                 throw ScriptError(
-                    "wait-game: game time stands still (the application is paused or the time "
-                    "scale is 0)");
+                    "wait-game: game time stood still for ten minutes of real time (the "
+                    "application is paused, a full-screen advert is on screen, or the time scale "
+                    "is 0)");
         }
     });
     AddCommand("frames", [](Runner& r, const Args& a) {
