@@ -2,6 +2,10 @@
 // the doubled price and the requests they refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "game/factory/machine_controller.h"
 #include "game/hud/ui_controller.h"
 #include "hud_fixture.h"
 
@@ -131,6 +135,54 @@ TEST_F(BoostTest, RewardArrivingAfterTheSceneChangedGrantsNothing) {
     WatchAdvert();
     EXPECT_TRUE(ui().isAutoTap);
     EXPECT_FALSE(ui().isSpeedUp);
+}
+
+// Whatever the order of price boosts (overlapping ones too), purchases, merges
+// and investments, the level's rate equals the sum over the live machines of
+// price × investment step × price multiplier ÷ noOfSec_PerItem.
+TEST_F(BoostTest, TheRateAlwaysEqualsTheSumOverTheLiveMachines) {
+    StartLevel(0);
+    Frames(10);
+    auto liveSum = [this] {
+        double sum = 0.0;
+        for (engine::Component* c : engine.AllComponents())
+            if (auto* m = dynamic_cast<MachineController*>(c); m && m->IsAlive() && m->started)
+                sum += static_cast<double>(m->productPrice) * Level().investment_pointer *
+                       gc().price_2xMultiplyer / gc().noOfSec_PerItem;
+        return sum;
+    };
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        for (int step = 0; step < 120; ++step) {
+            State().totalCash = 100000000;
+            switch (rng() % 6) {
+                case 0:
+                    ui().DoubleupPrice();
+                    WatchAdvert();
+                    break;
+                case 1:
+                case 2:
+                    ui().Add_Machine();
+                    break;
+                case 3:
+                    ui().Merge_Machine();
+                    break;
+                case 4:
+                    ui().Investment_Increase();
+                    break;
+                default:
+                    WaitGame(static_cast<double>(rng() % 80) * 0.1);
+                    break;
+            }
+            Frames(2);
+            const double sum = liveSum();
+            ASSERT_NEAR(Level().cashPerSecond, sum, 1e-4 * std::max(1.0, sum)) << "step " << step;
+        }
+        WaitGame(30.0);  // every boost over
+        EXPECT_EQ(gc().price_2xMultiplyer, 1);
+        EXPECT_NEAR(Level().cashPerSecond, liveSum(), 1e-4 * std::max(1.0, liveSum()));
+    }
 }
 
 }  // namespace

@@ -131,9 +131,9 @@ engine::Routine GameController::InitMachines() {
         GameConstants::Instance().levelData[static_cast<size_t>(selectedLevel)].machineCounters;
     for (int type = static_cast<int>(machinesPrefab.size()) - 1; type >= 0; --type)
         if (static_cast<size_t>(type) < counters.size())
-            rebuildPlan_.insert(rebuildPlan_.end(),
-                                static_cast<size_t>(std::max(0, counters[static_cast<size_t>(type)])),
-                                type);
+            rebuildPlan_.insert(
+                rebuildPlan_.end(),
+                static_cast<size_t>(std::max(0, counters[static_cast<size_t>(type)])), type);
     while (rebuildNext_ < rebuildPlan_.size()) {
         BuildNextSavedMachine();
         co_await engine::WaitSeconds{0.05f};

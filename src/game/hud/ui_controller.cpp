@@ -10,8 +10,8 @@
 #include "game/factory/game_controller.h"
 #include "game/hud/score_show.h"
 #include "game/shell/tutorial_manager.h"
-#include "game/state/save_data_progress.h"
 #include "game/state/game_constants.h"
+#include "game/state/save_data_progress.h"
 #include "platform/engine/log.h"
 #include "platform/tween/tween.h"
 

@@ -11,7 +11,8 @@ const engine::TypeInfo& SRT_Animation::StaticType() {
          Op("ScaleTo", &SRT_Animation::ScaleTo), Op("MoveFrom", &SRT_Animation::MoveFrom),
          Op("RotateFrom", &SRT_Animation::RotateFrom), Op("ScaleFrom", &SRT_Animation::ScaleFrom),
          Op<SRT_Animation>("DestroyGameObject", &SRT_Animation::DestroyGameObject),
-         Op("StopIteweenForSecond", &SRT_Animation::StopIteweenForSecond), Op("tweenComplete", &SRT_Animation::tweenComplete),
+         Op("StopIteweenForSecond", &SRT_Animation::StopIteweenForSecond),
+         Op("tweenComplete", &SRT_Animation::tweenComplete),
          Op("ResetItween", &SRT_Animation::ResetItween)},
         {engine::Field("targetPos", &SRT_Animation::targetPos)}};
     return type;

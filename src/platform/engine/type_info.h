@@ -15,7 +15,7 @@ class Component;
 
 struct Operation {
     std::string name;
-    std::function<void(Component&)> call;          // set when it takes no argument
+    std::function<void(Component&)> call;              // set when it takes no argument
     std::function<void(Component&, int)> callInt;      // set when it takes one integer
     std::function<void(Component&, float)> callFloat;  // set when it takes one float
     bool TakesInt() const { return static_cast<bool>(callInt); }

@@ -1,8 +1,8 @@
 #include "platform/engine/wall_clock.h"
 
 #include <cstdio>
-#include <string_view>
 #include <mutex>
+#include <string_view>
 
 namespace engine {
 namespace {
@@ -160,8 +160,8 @@ std::optional<WallClock::Seconds> FieldsToSeconds(const DateFields& f) {
 
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                          s.back() == '\n'))
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
 }
