@@ -1,8 +1,14 @@
 #include "content/hud.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "game/factory/game_controller.h"
 #include "game/hud/camera_drag.h"
+#include "game/hud/count_up_text.h"
+#include "game/hud/score_show.h"
+#include "game/state/game_constants.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/ui.h"
 #include "platform/tween/tween.h"
@@ -26,6 +32,17 @@ constexpr glm::vec4 kTeal{0.18f, 0.66f, 0.70f, 1.0f};
 constexpr glm::vec4 kGrey{0.45f, 0.45f, 0.50f, 0.92f};
 constexpr glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.55f};
 constexpr glm::vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
+constexpr glm::vec4 kFilm{0.10f, 0.08f, 0.14f, 0.30f};
+
+// The HUD's grid, in reference pixels: the top row, the boost column on the
+// left, the purchase row above the banner strip.
+constexpr float kTopRowY = 80.0f;  // centre, from the top
+constexpr glm::vec2 kLevelSize{150, 100};
+constexpr glm::vec2 kBoostSize{140, 100};
+constexpr float kBoostTopY = 330.0f;  // centre of the first boost, from the top
+constexpr float kBoostStep = 114.0f;
+constexpr glm::vec2 kPurchaseSize{216, 120};
+constexpr float kPurchaseY = 196.0f;  // centre, from the bottom
 
 GameObject* Widget(GameObject* parent, const std::string& name, glm::vec2 anchorMin,
                    glm::vec2 anchorMax, glm::vec2 size, glm::vec2 position = {0.0f, 0.0f}) {
@@ -73,6 +90,14 @@ engine::Text* Caption(GameObject* parent, const std::string& name, std::string t
     return Write(At(parent, name, anchor, size, position), std::move(text), fontSize, color);
 }
 
+// The small "or watch an advert" mark: a play sign and AD on a gold pill.
+GameObject* AdvertMark(GameObject* parent, glm::vec2 at) {
+    GameObject* mark = At(parent, "AdMark", {0.5f, 0.5f}, {60, 28}, at);
+    Paint(mark, kGold, 14.0f);
+    Caption(mark, "Text", "\u25B6 AD", {0.5f, 0.5f}, {56, 26}, 16, kInk);
+    return mark;
+}
+
 // A rounded button whose tap runs one operation of the HUD.
 GameObject* ButtonAt(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 size,
                      glm::vec2 position, glm::vec4 color, UI_Controller* ui,
@@ -83,15 +108,16 @@ GameObject* ButtonAt(GameObject* parent, const std::string& name, glm::vec2 anch
     return obj;
 }
 
-// The "watch an advert" overlay over a purchase button: it covers the button,
-// greys it out and reaches the same handler, which then asks for the advert.
+// The "or watch an advert" overlay over a purchase button: a light film over
+// the button that keeps its label and price readable, with a small advert
+// mark beside the price. It catches the tap and reaches the same handler,
+// which then asks for the advert.
 GameObject* AdvertOverlay(GameObject* button, const std::string& name, UI_Controller* ui,
                           const std::string& operation) {
     GameObject* overlay = Cover(button, name);
-    Paint(overlay, kGrey, 18.0f, true);
+    Paint(overlay, kFilm, 18.0f, true);
     overlay->AddComponent<engine::Button>()->onClick.Bind(ui, operation);
-    Caption(overlay, "Label", "Watch ad", {0.5f, 0.5f}, {200, 40}, 26, kWhite, {0, 4});
-    Caption(overlay, "Hint", "free", {0.5f, 0.5f}, {200, 30}, 20, kGold, {0, -28});
+    AdvertMark(overlay, {70, -24});
     return overlay;
 }
 
@@ -101,25 +127,23 @@ GameObject* PurchaseButton(GameObject* parent, const std::string& name, const st
                            const std::string& operation, UI_Controller::TextRef& priceText,
                            UI_Controller::ObjectRef& overlay, const std::string& overlayName) {
     GameObject* button =
-        ButtonAt(parent, name, {0.5f, 0.0f}, {216, 120}, {x, 180}, color, ui, operation);
-    Caption(button, "Label", label, {0.5f, 0.5f}, {210, 44}, 30, kWhite, {0, 20});
-    priceText = Caption(button, "Price", "$0", {0.5f, 0.5f}, {210, 40}, 28, kGold, {0, -24});
+        ButtonAt(parent, name, {0.5f, 0.0f}, kPurchaseSize, {x, kPurchaseY}, color, ui, operation);
+    Caption(button, "Label", label, {0.5f, 0.5f}, {200, 40}, 24, kWhite, {0, 24});
+    priceText = Caption(button, "Price", "$0", {0.5f, 0.5f}, {120, 40}, 26, kGold, {-16, -24});
     overlay = AdvertOverlay(button, overlayName, ui, operation);
     return button;
 }
 
-// A boost button: label (child 0), the advert badge that hides while the boost
+// A boost button: label (child 0), the advert mark that hides while the boost
 // runs (child 1), and the timer bar (child 2).
 GameObject* BoostButton(GameObject* parent, const std::string& name, const std::string& label,
-                        float y, UI_Controller* ui, const std::string& operation,
+                        float yFromTop, UI_Controller* ui, const std::string& operation,
                         UI_Controller::ImageRef& bar) {
-    GameObject* button =
-        ButtonAt(parent, name, {1.0f, 0.5f}, {150, 96}, {-90, y}, kTeal, ui, operation);
-    Caption(button, "Label", label, {0.5f, 0.5f}, {146, 40}, 26, kWhite, {0, 14});
-    GameObject* badge = At(button, "AdBadge", {0.5f, 0.5f}, {96, 30}, {0, -22});
-    Paint(badge, kGold, 10.0f);
-    Caption(badge, "Text", "Watch ad", {0.5f, 0.5f}, {96, 30}, 18, kInk);
-    GameObject* barObj = Widget(button, "TimerBar", {0.0f, 0.0f}, {1.0f, 0.0f}, {-16, 10}, {0, 10});
+    GameObject* button = ButtonAt(parent, name, {0.0f, 1.0f}, kBoostSize,
+                                  {16 + kBoostSize.x * 0.5f, -yFromTop}, kTeal, ui, operation);
+    Caption(button, "Label", label, {0.5f, 0.5f}, {130, 34}, 22, kWhite, {0, 18});
+    AdvertMark(button, {0, -16});
+    GameObject* barObj = Widget(button, "TimerBar", {0.0f, 0.0f}, {1.0f, 0.0f}, {-20, 10}, {0, 12});
     engine::Image* fill = Paint(barObj, kGold, 4.0f);
     fill->fillMethod = engine::FillMethod::Horizontal;
     fill->SetFillAmount(0.0f);
@@ -127,23 +151,61 @@ GameObject* BoostButton(GameObject* parent, const std::string& name, const std::
     return button;
 }
 
-// The cash that flies up from the sell button at each sale, then goes.
+// Where the packing box stands on the screen, in reference pixels.
+glm::vec2 BoxOnScreen() {
+    glm::vec2 at{360.0f, 760.0f};
+    GameController* gc = GameController::Instance;
+    engine::Camera* cam = engine::Camera::main();
+    if (!gc || !gc->Box || !cam) return at;
+    GameObject* spot = gc->Box->GetChild(0) ? gc->Box->GetChild(0) : gc->Box.get();
+    glm::vec3 p = cam->WorldToScreenPoint(spot->Position(), {720.0f, 1280.0f});
+    if (p.z > 0.0f) at = {std::clamp(p.x, 140.0f, 580.0f), std::clamp(p.y, 420.0f, 1000.0f)};
+    return at;
+}
+
+// The takings of each sale, rising from the box and fading out.
 engine::ObjectTemplate AnimatedCashTemplate() {
-    return {"AnimatedCash", [](GameObject& root) {
-                auto* rt = root.AddComponent<engine::RectTransform>();
-                rt->anchorMin = rt->anchorMax = {0.5f, 0.0f};
-                rt->sizeDelta = {240, 60};
-                rt->anchoredPosition = {0, 300};
-                Write(&root, "+$$$", 44, kGold);
-                engine::Handle<engine::RectTransform> rect(rt);
-                tween::Tweens::Current().Value(&root, 300.0f, 560.0f, 0.8f, [rect](float y) {
-                    if (rect) rect->anchoredPosition.y = y;
-                });
-                engine::Engine::Current().Destroy(&root, 0.8f);
-            }};
+    return {
+        "AnimatedCash", [](GameObject& root) {
+            auto* rt = root.AddComponent<engine::RectTransform>();
+            rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
+            rt->sizeDelta = {280, 64};
+            const glm::vec2 from = BoxOnScreen() + glm::vec2(0.0f, 70.0f);
+            rt->anchoredPosition = from;
+            engine::Text* text = Write(
+                &root, "+$" + hud::ScoreShow(GameConstants::Instance().sellCashAmount), 48, kGold);
+            engine::Handle<engine::RectTransform> rect(rt);
+            engine::Handle<engine::Text> label(text);
+            tween::Tweens::Current().Value(&root, 0.0f, 1.0f, 0.75f, [rect, label, from](float t) {
+                if (rect) rect->anchoredPosition.y = from.y + 170.0f * t;
+                if (label) label->color.a = t < 0.6f ? 1.0f : (1.0f - t) / 0.4f;
+            });
+            engine::Engine::Current().Destroy(&root, 0.75f);
+        }};
+}
+
+// A denied tap: the control shakes from side to side.
+void Shake(GameObject* control) {
+    if (!control) return;
+    engine::Handle<GameObject> ref(control);
+    tween::Tweens::Current().Value(control, 0.0f, 1.0f, 0.22f, [ref](float t) {
+        if (ref) ref->localPosition.x = 14.0f * std::sin(t * 6.0f * 3.14159265f) * (1.0f - t);
+    });
 }
 
 }  // namespace
+
+void PlayCue(GameObject* hud, const std::string& cue) {
+    GameObject* sfx = hud ? hud->Find("Sfx") : nullptr;
+    auto* source = sfx ? sfx->GetComponent<engine::AudioSource>() : nullptr;
+    if (!source) return;
+    source->PlayOneShot(std::make_shared<engine::AudioClip>(engine::AudioClip{cue, 0.5f}));
+}
+
+void DenyTap(GameObject* hud, GameObject* control) {
+    PlayCue(hud, "denied");
+    Shake(control);
+}
 
 UI_Controller* BuildHud(engine::Scene& scene) {
     GameObject* root = scene.CreateObject("HUD");
@@ -161,52 +223,59 @@ UI_Controller* BuildHud(engine::Scene& scene) {
     tapArea->AddComponent<engine::Button>()->onClick.Bind(ui, "ScreenTap");
     tapArea->AddComponent<CameraDrag>()->ui = ui;
 
-    // --- top: cash, income, levels -------------------------------------------------
-    GameObject* cashPanel = At(root, "CashPanel", {0.5f, 1.0f}, {340, 120}, {0, -86});
+    // --- top: levels either side of the cash -------------------------------------------
+    GameObject* cashPanel = At(root, "CashPanel", {0.5f, 1.0f}, {340, 120}, {0, -kTopRowY});
     Paint(cashPanel, kPanel, 24.0f);
+    // The exact figure stays on the HUD's text; the panel shows it counting up.
     ui->totalcashTxt =
-        Caption(cashPanel, "TotalCash", "0", {0.5f, 0.5f}, {320, 64}, 56, kGold, {0, 18});
+        Caption(cashPanel, "TotalCash", "0", {0.5f, 0.5f}, {320, 64}, 52, kClear, {0, 18});
+    Caption(cashPanel, "ShownCash", "0", {0.5f, 0.5f}, {320, 64}, 52, kGold, {0, 18})
+        ->gameObject()
+        ->AddComponent<CountUpText>();
     ui->cashpersecondTxt = Caption(cashPanel, "CashPerSecond", "$ 0.0 / Sec", {0.5f, 0.5f},
-                                   {320, 40}, 28, kWhite, {0, -34});
+                                   {320, 40}, 26, kWhite, {0, -34});
 
-    GameObject* prev = ButtonAt(root, "PreviousLevelBtn", {0.0f, 1.0f}, {150, 84}, {92, -86},
-                                kPurple, ui, "PreviousLevel");
-    Caption(prev, "Label", "Prev level", {0.5f, 0.5f}, {146, 40}, 26, kWhite);
+    GameObject* prev =
+        ButtonAt(root, "PreviousLevelBtn", {0.0f, 1.0f}, kLevelSize,
+                 {16 + kLevelSize.x * 0.5f, -kTopRowY}, kPurple, ui, "PreviousLevel");
+    Caption(prev, "Label", "Prev level", {0.5f, 0.5f}, {140, 40}, 20, kWhite);
 
-    GameObject* lock = ButtonAt(root, "NextLevelBtnLock", {1.0f, 1.0f}, {150, 100}, {-92, -86},
-                                kPurple, ui, "NextLevel");
-    Caption(lock, "Label", "Next level", {0.5f, 0.5f}, {146, 40}, 26, kWhite, {0, 18});
-    ui->nextLevelPrice = Caption(lock, "Price", "0", {0.5f, 0.5f}, {146, 36}, 28, kGold, {0, -22});
+    const glm::vec2 nextAt{-16 - kLevelSize.x * 0.5f, -kTopRowY};
+    GameObject* lock = ButtonAt(root, "NextLevelBtnLock", {1.0f, 1.0f}, kLevelSize, nextAt, kPurple,
+                                ui, "NextLevel");
+    Caption(lock, "Label", "Next level", {0.5f, 0.5f}, {140, 36}, 20, kWhite, {0, 20});
+    ui->nextLevelPrice = Caption(lock, "Price", "0", {0.5f, 0.5f}, {140, 36}, 26, kGold, {0, -20});
     ui->nextLevelBtnLock = lock;
 
-    GameObject* unlock = ButtonAt(root, "NextLevelBtnUnlock", {1.0f, 1.0f}, {150, 100}, {-92, -86},
+    GameObject* unlock = ButtonAt(root, "NextLevelBtnUnlock", {1.0f, 1.0f}, kLevelSize, nextAt,
                                   kPurple, ui, "NextLevel");
-    Caption(unlock, "Label", "Next level", {0.5f, 0.5f}, {146, 40}, 26, kWhite);
+    Caption(unlock, "Label", "Next level", {0.5f, 0.5f}, {140, 40}, 20, kWhite);
     ui->nextLevelBtnunlock = unlock;
 
-    // --- right: the boosts --------------------------------------------------------
-    ui->speedUpBtn =
-        BoostButton(root, "SpeedUpBtn", "2x Speed", 170, ui, "DoubleupSpeed", ui->speedUpFillBaar);
-    ui->priceUpBtn =
-        BoostButton(root, "PriceUpBtn", "2x Price", 50, ui, "DoubleupPrice", ui->priceUpFillBaar);
-    ui->autoTapBtn =
-        BoostButton(root, "AutoTapBtn", "Auto tap", -70, ui, "AutoTap", ui->autoTapFillBaar);
+    // --- left: the boosts, in a column under the settings ------------------------------
+    ui->speedUpBtn = BoostButton(root, "SpeedUpBtn", "2x Speed", kBoostTopY, ui, "DoubleupSpeed",
+                                 ui->speedUpFillBaar);
+    ui->priceUpBtn = BoostButton(root, "PriceUpBtn", "2x Price", kBoostTopY + kBoostStep, ui,
+                                 "DoubleupPrice", ui->priceUpFillBaar);
+    ui->autoTapBtn = BoostButton(root, "AutoTapBtn", "Auto tap", kBoostTopY + 2 * kBoostStep, ui,
+                                 "AutoTap", ui->autoTapFillBaar);
 
-    // --- middle: the tap hint ----------------------------------------------------------
-    GameObject* hint = At(root, "TapToSpeedText", {0.5f, 0.0f}, {520, 56}, {0, 540});
-    Write(hint, "Tap to speed up!", 40, kWhite);
+    // --- above the sell button: the tap hint, clear of the machines --------------------------
+    GameObject* hint = At(root, "TapToSpeedText", {0.5f, 0.0f}, {380, 52}, {0, 456});
+    Paint(hint, kPanel, 26.0f);
+    Caption(hint, "Text", "Tap to speed up!", {0.5f, 0.5f}, {360, 44}, 30, kWhite);
     ui->tapToSpeedText = hint;
 
     // --- bottom: sell, then the three purchases, clear of the banner strip ------------
     GameObject* sell =
-        ButtonAt(root, "SellBtn", {0.5f, 0.0f}, {300, 120}, {0, 340}, kGold, ui, "SellProducts");
-    Caption(sell, "Label", "Sell", {0.5f, 0.5f}, {290, 50}, 38, kInk, {0, 22});
+        ButtonAt(root, "SellBtn", {0.5f, 0.0f}, {300, 110}, {0, 340}, kGold, ui, "SellProducts");
+    Caption(sell, "Label", "Sell", {0.5f, 0.5f}, {280, 46}, 36, kInk, {0, 20});
     ui->sellCashAmountText =
-        Caption(sell, "SellCashAmount", "$0", {0.5f, 0.5f}, {290, 44}, 34, kInk, {0, -26});
+        Caption(sell, "SellCashAmount", "$0", {0.5f, 0.5f}, {280, 40}, 30, kInk, {0, -24});
     ui->sellBtn = sell;
     // Pulses while the box holds more than five seconds' income; the HUD holds it still otherwise.
     tween::Tweens::Current()
-        .Scale(sell, {1.08f, 1.08f, 1.0f}, 0.35f)
+        .Scale(sell, {1.06f, 1.06f, 1.0f}, 0.35f)
         .SetLoops(-1, tween::LoopType::Yoyo);
 
     ui->addmachineBtn =
@@ -219,23 +288,30 @@ UI_Controller* BuildHud(engine::Scene& scene) {
         PurchaseButton(root, "InvestmentBtn", "Invest", 234, kBlue, ui, "Investment_Increase",
                        ui->investmentPriceText, ui->disabledInvestmentBtn, "DisabledInvestmentBtn");
 
-    // --- effects --------------------------------------------------------------------------
+    // --- effects and sounds ---------------------------------------------------------------
     GameObject* fxObj = At(root, "Confetti", {0.5f, 0.0f}, {10, 10}, {0, 250});
     auto* fx = fxObj->AddComponent<engine::ParticleSystem>();
     fx->color = kGold;
     fx->duration = 1.2f;
     ui->confetti = fx;
     ui->animatedCash = AnimatedCashTemplate();
+    root->CreateChild("Sfx")->AddComponent<engine::AudioSource>()->volume = 0.9f;
+    engine::Handle<GameObject> hudRef(root), prevRef(prev), lockRef(lock);
+    ui->onCue = [hudRef, prevRef, lockRef](const std::string& cue, const std::string& handler) {
+        if (!hudRef) return;
+        if (cue != "denied") return PlayCue(hudRef.get(), cue);
+        DenyTap(hudRef.get(), handler == "PreviousLevel" ? prevRef.get() : lockRef.get());
+    };
 
     // --- the ad-free offer, opened by the interstitial pacing ------------------------------
     GameObject* popup = Cover(root, "GameplayAdsPopup");
     Paint(popup, kShade, 0.0f, true);
-    GameObject* card = At(popup, "Card", {0.5f, 0.5f}, {560, 360});
+    GameObject* card = At(popup, "Card", {0.5f, 0.5f}, {560, 440});
     Paint(card, kWhite, 28.0f);
-    Caption(card, "Title", "No ads for a day?", {0.5f, 0.5f}, {520, 60}, 40, kInk, {0, 100});
-    GameObject* close = At(card, "CloseBtn", {0.5f, 0.5f}, {220, 80}, {0, -100});
+    Caption(card, "Title", "No ads for a day?", {0.5f, 0.5f}, {520, 60}, 38, kInk, {0, 150});
+    GameObject* close = At(card, "CloseBtn", {0.5f, 0.5f}, {220, 80}, {0, -150});
     Paint(close, kPurple, 18.0f, true);
-    Caption(close, "Label", "Close", {0.5f, 0.5f}, {210, 40}, 30, kWhite);
+    Caption(close, "Label", "Close", {0.5f, 0.5f}, {200, 40}, 30, kWhite);
     engine::Handle<GameObject> popupRef(popup);
     close->AddComponent<engine::Button>()->onClick.AddListener([popupRef] {
         if (popupRef) popupRef->SetActive(false);

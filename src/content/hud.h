@@ -1,6 +1,8 @@
 #pragma once
 // The level HUD canvas: money texts, the purchase, sale, level and boost
 // buttons bound to UI_Controller, the tap area and the camera drag.
+#include <string>
+
 #include "game/hud/ui_controller.h"
 #include "platform/engine/engine.h"
 
@@ -8,5 +10,10 @@ namespace content {
 
 // Builds the HUD as a root object of `scene` and returns its controller.
 UI_Controller* BuildHud(engine::Scene& scene);
+
+// Plays one of the HUD's short sounds by name ("sell", "denied", ...).
+void PlayCue(engine::GameObject* hud, const std::string& cue);
+// A tap that can do nothing here: the denied sound, and the control shakes.
+void DenyTap(engine::GameObject* hud, engine::GameObject* control);
 
 }  // namespace content

@@ -6,6 +6,7 @@
 
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
+#include "platform/engine/safe_json.h"
 
 namespace content {
 
@@ -36,17 +37,18 @@ std::filesystem::path AssetsDirectory() {
 LevelTable LoadLevelTable(const std::filesystem::path& file, int level) {
     LevelTable table = DefaultLevelTable(level);
     const std::string where = file.string();
-    auto text = engine::ReadAllText(file);
+    auto text = engine::ReadAllText(file, engine::kJsonMaxBytes);
     if (!text) {
         engine::Log::Error(where + ": cannot read the level table (" + text.error() +
                            "); using built-in prices");
         return table;
     }
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-        engine::Log::Error(where + ": not valid JSON; using built-in prices");
+    auto parsed = engine::ParseOutsideJson(*text);
+    if (!parsed) {
+        engine::Log::Error(where + ": not valid JSON (" + parsed.error() + "); using built-in prices");
         return table;
     }
+    const nlohmann::json& doc = *parsed;
     const std::string key = "levels[" + std::to_string(level) + "]";
     if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array() || level < 0 ||
         static_cast<size_t>(level) >= doc["levels"].size() ||

@@ -1,6 +1,8 @@
+#include "content/hud.h"
 #include "content/market.h"
 #include "game/scene/hide_on_first_run.h"
 #include "game/shell/settings_manager.h"
+#include "platform/engine/system_links.h"
 
 namespace content {
 
@@ -22,6 +24,7 @@ GameObject* BuildSettings(GameObject* hud) {
     screen->AddComponent<HideOnFirstRun>();
     GameObject* card =
         Panel(screen, "Card", {0.5f, 0.5f}, {560, 700}, {0, 0}, {0.98f, 0.92f, 0.85f, 1});
+    SpringIn(card);
     Label(card, "Title", "Settings", {500, 60}, {0, 280}, 44);
 
     struct Switch {
@@ -47,7 +50,14 @@ GameObject* BuildSettings(GameObject* hud) {
     GameObject* rate =
         Panel(card, "RateUsBtn", {0.5f, 0.5f}, {300, 90}, {0, -250}, {1.0f, 0.84f, 0.25f, 1});
     Label(rate, "Label", "Rate us", {290, 40}, {0, 0}, 32);
-    rate->AddComponent<engine::Button>()->onClick.Bind(settings, "RateUs");
+    auto* rateButton = rate->AddComponent<engine::Button>();
+    rateButton->onClick.Bind(settings, "RateUs");
+    // Where no store app can show the page (a desktop), the tap is refused visibly.
+    engine::Handle<GameObject> rateRef(rate), hudRef(hud);
+    rateButton->onClick.AddListener([rateRef, hudRef] {
+        if (!engine::SystemLinks::StorePagesAvailable() && rateRef)
+            DenyTap(hudRef.get(), rateRef.get());
+    });
     GameObject* close =
         Panel(card, "CloseBtn", {1.0f, 1.0f}, {80, 80}, {-50, -50}, {0.58f, 0.36f, 0.82f, 1});
     Label(close, "Label", "X", {70, 50}, {0, 0}, 36);

@@ -42,6 +42,7 @@ GameObject* BuildStore(GameObject* hud) {
     auto* store = screen->AddComponent<StoreManager>();
     GameObject* card =
         Panel(screen, "Card", {0.5f, 0.5f}, {680, 1100}, {0, 0}, {0.98f, 0.92f, 0.85f, 1});
+    SpringIn(card);
 
     GameObject* preview = Panel(card, "SelectedItem", {0.5f, 0.5f}, {240, 240}, {0, 330}, kCard);
     store->selectedItemRender = preview->GetComponent<engine::Image>();

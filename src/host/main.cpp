@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "host/headless/cli_checks.h"
 #include "host/headless/runner.h"
 #include "host/headless/simulate.h"
 #include "platform/engine/files.h"
@@ -43,6 +44,11 @@ int RunScriptCommand(const std::string& file, const std::optional<std::string>& 
     std::istream* in = &std::cin;
     std::string name = file;
     if (file != "-") {
+        std::error_code ec;
+        if (fs::is_directory(file, ec)) {
+            std::cerr << "confectory: script '" << file << "' is a directory, not a script\n";
+            return 2;
+        }
         fileIn.open(file);
         if (!fileIn) {
             std::cerr << "confectory: cannot open script '" << file << "'\n";
@@ -51,6 +57,11 @@ int RunScriptCommand(const std::string& file, const std::optional<std::string>& 
         in = &fileIn;
     } else {
         name = "<stdin>";
+    }
+    auto lock = engine::DataDirectoryLock::Acquire(dir);
+    if (!lock) {
+        std::cerr << "confectory: " << lock.error() << "; nothing was read or saved\n";
+        return 1;
     }
     headless::RunnerOptions options;
     options.dataDir = dir;
@@ -83,12 +94,18 @@ int main(int argc, char** argv) {
     std::string window = "720x1280";
     std::optional<std::string> screenshot;
     double after = 3.0;
-    app.add_option("--data-dir", dataDir, "per-user data directory (where data.json lives)");
-    app.add_option("--seed", seed, "seed of the game's random numbers");
-    app.add_option("--window", window, "window size WIDTHxHEIGHT (default 720x1280)");
-    app.add_option("--screenshot", screenshot, "write a PNG of the window to FILE, then exit");
-    app.add_option("--after", after, "seconds of real time before the screenshot (default 3)")
-        ->check(CLI::PositiveNumber);
+    auto* topDataDir =
+        app.add_option("--data-dir", dataDir, "per-user data directory (where data.json lives)");
+    auto* topSeed = app.add_option("--seed", seed, "seed of the game's random numbers")
+                        ->check(headless::SeedNumber());
+    auto* windowOption =
+        app.add_option("--window", window, "window size WIDTHxHEIGHT (default 720x1280)");
+    auto* screenshotOption = app.add_option("--screenshot", screenshot,
+                                            "write a PNG of the window to FILE, then exit");
+    auto* afterOption =
+        app.add_option("--after", after,
+                       "seconds of real time before the screenshot, 0.01 to 3600 (default 3)")
+            ->check(headless::DecimalIn(0.01, 3600));
 
     auto* script =
         app.add_subcommand("script", "run a scenario script headless (see docs/scenarios.md)");
@@ -96,9 +113,11 @@ int main(int argc, char** argv) {
     std::optional<std::string> scriptDataDir;
     uint64_t scriptSeed = 1;
     script->add_option("FILE", scriptFile, "script file, or - for standard input")->required();
-    script->add_option("--data-dir", scriptDataDir,
-                       "data directory (default: a new empty temporary one)");
-    script->add_option("--seed", scriptSeed, "seed of the game's random numbers (default 1)");
+    auto* scriptDataDirOption = script->add_option(
+        "--data-dir", scriptDataDir, "data directory (default: a new empty temporary one)");
+    auto* scriptSeedOption =
+        script->add_option("--seed", scriptSeed, "seed of the game's random numbers (default 1)")
+            ->check(headless::SeedNumber());
 
     headless::SimulateOptions sim;
     auto* simulate =
@@ -112,8 +131,34 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
 
-    if (*script) return RunScriptCommand(scriptFile, scriptDataDir, scriptSeed);
-    if (*simulate) return headless::RunSimulate(sim);
+    // Options given before a sub-command count for it; given on both sides,
+    // or meaning nothing to it, they are refused rather than ignored.
+    if (*script || *simulate) {
+        const char* sub = *script ? "script" : "simulate";
+        for (auto* o : {windowOption, screenshotOption, afterOption})
+            if (o->count() > 0) {
+                std::cerr << "confectory: " << o->get_name() << " is for the game window, not for `"
+                          << sub << "`\n";
+                return 2;
+            }
+        CLI::App* subApp = *script ? script : simulate;
+        for (auto* o : {topDataDir, topSeed})
+            if (o->count() > 0 && subApp->get_option(o->get_name())->count() > 0) {
+                std::cerr << "confectory: " << o->get_name() << " is given twice (before and after `"
+                          << sub << "`)\n";
+                return 2;
+            }
+        if (*script) {
+            if (topDataDir->count() > 0) scriptDataDir = dataDir;
+            if (topSeed->count() > 0) scriptSeed = seed;
+            (void)scriptDataDirOption;
+            (void)scriptSeedOption;
+            return RunScriptCommand(scriptFile, scriptDataDir, scriptSeed);
+        }
+        if (topDataDir->count() > 0) sim.dataDir = dataDir;
+        if (topSeed->count() > 0) sim.seed = seed;
+        return headless::RunSimulate(sim);
+    }
 
     int w = 0, h = 0;
     if (!ParseWindow(window, w, h)) {
@@ -127,6 +172,11 @@ int main(int argc, char** argv) {
     if (auto st = engine::PrepareDataDirectory(options.dataDir); !st.ok()) {
         std::cerr << "confectory: " << st.error() << '\n';
         return 2;
+    }
+    auto lock = engine::DataDirectoryLock::Acquire(options.dataDir);
+    if (!lock) {
+        std::cerr << "confectory: " << lock.error() << "; nothing was read or saved\n";
+        return 1;
     }
     options.width = w;
     options.height = h;

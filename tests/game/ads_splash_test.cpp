@@ -23,8 +23,10 @@ struct SplashTest : AdsFixture {
 TEST_F(SplashTest, SuccessfulStartUpAppliesTheRemoteFlagOnlyAfterActivation) {
     svc->remoteConfig.SetRemoteValue("sendAdmobeRevData", "false");
     BuildFirstScene();
-    engine.Step(ads_test::kFrame);  // Start runs; the check completes on its thread
+    engine.Step(ads_test::kFrame);  // Start runs; the check runs on its thread
     svc->workers.JoinAll();
+    EXPECT_FALSE(splash->firebaseLoaded);  // its answer waits for the game thread
+    svc->queue.DrainOnce();
     EXPECT_TRUE(splash->firebaseLoaded);
     EXPECT_TRUE(GameConstants::sendAdmobeRevData);  // the default until activation
     EXPECT_EQ(engine.sleepTimeout, -1);

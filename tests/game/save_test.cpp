@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cfloat>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -308,6 +311,29 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
         {"selected level -1", edit([](auto& j) { j["selectedLevel"] = -1; }), "selectedLevel"},
         {"unlocked level 5", edit([](auto& j) { j["unlockedLevel"] = 5; }), "unlockedLevel"},
         {"box index 12", edit([](auto& j) { j["selectedBoxIndex"] = 12; }), "selectedBoxIndex"},
+        {"nested 50,000 deep",
+         [] { return "{\"totalCash\": " + std::string(50000, '[') + std::string(50000, ']') + "}"; },
+         "nested more than 64 levels deep"},
+        {"larger than a save", [] { return "{" + std::string(2 << 20, ' ') + "}"; },
+         "allowed; not read"},
+        {"a byte that is not UTF-8", [] { return std::string("{\"nextDate\": \"\xff\"}"); },
+         "\\xFF"},
+        {"eight machine counters",
+         edit([](auto& j) { j["levelData"][0]["machineCounters"].push_back(0); }),
+         "levelData.0.machineCounters: expected 7 entries, found 8"},
+        {"investment step 0", edit([](auto& j) { j["levelData"][0]["investment_pointer"] = 0; }),
+         "levelData.0.investment_pointer: expected 1 or more, found 0"},
+        {"negative price", edit([](auto& j) { j["levelData"][2]["investment_cash"][4] = -600; }),
+         "levelData.2.investment_cash.4: expected 0 or more, found -600"},
+        {"negative add-machine pointer",
+         edit([](auto& j) { j["levelData"][0]["addmachineCash_pointer"] = -1; }),
+         "levelData.0.addmachineCash_pointer"},
+        {"progress counter at the minimum",
+         edit([](auto& j) { j["levelData"][1]["userProgressCounter"] = INT32_MIN; }),
+         "levelData.1.userProgressCounter: expected 0 to 4"},
+        {"negative cash", edit([](auto& j) { j["totalCash"] = -2146583672; }), "totalCash"},
+        {"five level prices", edit([](auto& j) { j["nextLevelPrice"].push_back(1); }),
+         "nextLevelPrice: expected 4 entries, found 5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,6 +362,54 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
     }
     engine.Quit();
     EXPECT_EQ(DirEntries(), std::vector<std::string>{"data.json"});
+}
+
+TEST_F(SaveTest, EveryRecordTheGameCanHoldRoundTrips) {
+    GameConstants g;
+    g.musicVol = FLT_MAX;
+    g.sfxVol = -FLT_MAX;
+    g.levelData[0].cashPerSecond = std::numeric_limits<float>::denorm_min();
+    g.levelData[1].cashPerSecond = 1234.5678f;
+    g.totalCash = INT32_MAX;
+    g.levelData[2].investment_pointer = INT32_MAX;
+    g.gamePlay_rAds = INT32_MAX;
+    const std::string text = ToJson(g).dump(4);
+    auto back = ParseSaveText(text);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(ToJson(*back).dump(4), text);
+    EXPECT_EQ(back->musicVol, FLT_MAX);
+    EXPECT_EQ(back->sfxVol, -FLT_MAX);
+    EXPECT_EQ(back->levelData[0].cashPerSecond, std::numeric_limits<float>::denorm_min());
+    // Past the largest float's rounding edge is out of range.
+    auto past = ParseSaveText(R"({"musicVol": 3.40282357e38})");
+    ASSERT_FALSE(past.ok());
+    EXPECT_NE(past.error().find("musicVol: expected a 32-bit number"), std::string::npos);
+}
+
+TEST_F(SaveTest, LoadingRemovesTemporariesOfAKilledSave) {
+    Write(Defaults());
+    std::ofstream(dir / ".data.json.Xy12Zq") << "{\"half";
+    SaveDataProgress::LoadData();
+    EXPECT_TRUE(log.Contains("Data Loaded."));
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"data.json"});
+}
+
+TEST_F(SaveTest, CountersAndPricesStopAtTheirLimits) {
+    GameConstants& g = GameConstants::Instance();
+    LevelsData& l = g.Level();
+    l.investment_pointer = INT32_MAX;
+    l.mergeMachine_pointer = INT32_MAX;
+    l.addmachineCash_pointer = INT32_MAX;
+    EXPECT_EQ(g.GetInvestmentCash(), INT32_MAX);
+    EXPECT_EQ(g.GetMergeMachinePrice(), INT32_MAX);
+    EXPECT_EQ(g.GetAddMachineCash(), INT32_MAX);
+    EXPECT_EQ(OneMore(INT32_MAX), INT32_MAX);
+    EXPECT_EQ(OneMore(41), 42);
+    // Pointers outside the model still price from inside the table.
+    l.mergeMachine_pointer = -5;
+    l.addmachineCash_pointer = -5;
+    EXPECT_EQ(g.GetMergeMachinePrice(), l.mergeMachine_cash[0]);
+    EXPECT_EQ(g.GetAddMachineCash(), 0);
 }
 
 TEST_F(SaveTest, SetStatePathAssignsInPlace) {

@@ -1,5 +1,7 @@
 #include "game/ads/ads_manager.h"
 
+#include "platform/engine/dispatch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -22,6 +24,8 @@ namespace {
 engine::Operation PositionOp(std::string name, void (AdsManager::*fn)(services::AdViewPosition)) {
     engine::Operation op;
     op.name = std::move(name);
+    op.minArg = 0;
+    op.maxArg = static_cast<int>(services::AdViewPosition::BottomRight);
     op.callInt = [fn](engine::Component& c, int v) {
         int p = std::clamp(v, 0, static_cast<int>(services::AdViewPosition::BottomRight));
         (static_cast<AdsManager&>(c).*fn)(static_cast<services::AdViewPosition>(p));
@@ -326,11 +330,7 @@ void AdsManager::Rewarded_OnAdReceivedRewardEvent(const std::string&, const serv
     if (_onRewardRecived) {
         // The action is another screen's code: a failure there must not stop
         // the reload and the interstitial reset below.
-        try {
-            _onRewardRecived();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("Reward action failed: ") + e.what());
-        }
+        engine::Guarded(_onRewardRecived, [] { return std::string("Reward action"); });
     }
     LoadRewardedAd();
     if (IsInvoking("ResetInterstitialAdsCheck")) CancelInvoke("ResetInterstitialAdsCheck");

@@ -28,14 +28,18 @@ const engine::TypeInfo& GameController::StaticType() {
     static const engine::TypeInfo type{
         "GameController",
         {engine::Op("AddMachine", &GameController::AddMachine),
-         engine::Op("MergeMachine", &GameController::MergeMachine),
-         engine::Op("ReArangeMachines", &GameController::ReArangeMachines),
+         engine::Op("MergeMachine", &GameController::MergeMachine, 0,
+                    LevelsData::kMachineTypes - 2),
+         engine::Op("ReArangeMachines", &GameController::ReArangeMachines, 0,
+                    LevelsData::kMachineSlots),
          engine::Op("ScreenTap", &GameController::ScreenTap),
          engine::Op("Sell", &GameController::Sell),
          engine::Op("UpdateBox", &GameController::UpdateBox),
          [] {
              engine::Operation op;
              op.name = "DoHyptics";
+             op.minArg = 0;
+             op.maxArg = static_cast<int>(services::HapticKind::MediumImpact);
              op.callInt = [](engine::Component& c, int v) {
                  DoHypticsInt(static_cast<GameController&>(c), v);
              };
@@ -82,6 +86,10 @@ void GameController::Update() {
 }
 
 void GameController::RemoveLostProducts() {
+    // Products move only in physics steps: one look after each step is enough.
+    auto* world = engine::PhysicsWorld::Find(Engine::Current());
+    if (!world || world->StepCount() == checkedAtStep_) return;
+    checkedAtStep_ = world->StepCount();
     for (auto& child : gameObject()->Children())
         if (!child->destroyRequested && child->CompareTag("Product") &&
             child->Position().y < killHeight)
@@ -116,8 +124,9 @@ void GameController::CreateMachine(int machinePosIndex, int type, bool counterUp
     }
     if (counterUp) {
         LevelsData& level = gc.levelData[static_cast<size_t>(selectedLevel)];
-        level.machineCounters[static_cast<size_t>(type)] += 1;
-        level.addmachineCash_pointer += 1;
+        int32_t& counter = level.machineCounters[static_cast<size_t>(type)];
+        counter = OneMore(counter);
+        level.addmachineCash_pointer = OneMore(level.addmachineCash_pointer);
     }
     if (UI) UI->UpdateAddMachinePrice();
 }
@@ -164,14 +173,14 @@ void GameController::MergeMachine(int t) {
     GameConstants& gc = GameConstants::Instance();
     GameObject* container = machinesContainer.get();
     int first = gc.GetFirstMachineIndex(t);
-    if (!container || t < 0 || t + 1 >= static_cast<int>(machinesPrefab.size()) || first < 0 ||
-        first + 3 > container->ChildCount()) {
+    if (!container || t < 0 || t >= static_cast<int>(machinesPrefab.size()) - 1 || first < 0 ||
+        first > container->ChildCount() - 3) {
         Log::Error("No three machines of type " + std::to_string(t) + " to merge");
         return;
     }
     canMergeMachines = false;
     LevelsData& level = gc.levelData[static_cast<size_t>(selectedLevel)];
-    level.mergeMachine_pointer += 1;
+    level.mergeMachine_pointer = OneMore(level.mergeMachine_pointer);
     level.machineCounters[static_cast<size_t>(t)] -= 3;
     // The merged machine is counted as the merge starts, so whatever cuts the
     // animation short (quitting, a level change, a save on a focus change), the

@@ -77,6 +77,7 @@ class GameController : public engine::Component {
     engine::Routine TapOnScreen();
     engine::Routine SellProcess_Ruotine();
     void RemoveLostProducts();
+    int64_t checkedAtStep_ = -1;
 
     bool advertFlagsDecided_ = false;
     // The saved machines' types in slot order, and the next one to build.

@@ -1,8 +1,9 @@
 #include "game/hud/score_show.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
+
+#include "platform/engine/float_text.h"
 
 namespace hud {
 
@@ -25,10 +26,7 @@ std::string ScoreShow(int32_t p_coins) {
     }
     std::string text;
     if (x != std::floor(x)) {
-        std::array<char, 64> buf{};
-        auto res = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<double>(x),
-                                 std::chars_format::fixed, 1);
-        text.assign(buf.data(), res.ptr);
+        text = engine::FixedText(static_cast<double>(x), 1);
     } else {
         text = std::to_string(static_cast<int64_t>(x));
     }
@@ -40,9 +38,7 @@ std::string FormatTenths(float value) {
         return value != value ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
     // Round the shortest decimal that reads back as this float, half away from
     // zero, so 12.8f shows as 12.8 rather than by its binary tail.
-    std::array<char, 128> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
-    std::string s(buf.data(), res.ptr);
+    std::string s = engine::ShortestFixedText(value);
     bool negative = !s.empty() && s[0] == '-';
     if (negative) s.erase(0, 1);
     auto dot = s.find('.');

@@ -1,7 +1,6 @@
 #include "game/hud/ui_controller.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "game/shell/tutorial_manager.h"
 #include "game/state/game_constants.h"
 #include "game/state/save_data_progress.h"
+#include "platform/engine/float_text.h"
 #include "platform/engine/log.h"
 #include "platform/tween/tween.h"
 
@@ -103,16 +103,11 @@ float ClampFieldOfView(float fov) {
 }
 
 std::string FloatText(float v) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return engine::ShortestText(v);
 }
 
 std::string Fixed2(float v) {
-    char buf[64];
-    auto res =
-        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 2);
-    return std::string(buf, res.ptr);
+    return engine::FixedText(static_cast<double>(v), 2);
 }
 
 // The offer popup waits until the first-run tutorial is over (a scene without
@@ -199,7 +194,7 @@ void UI_Controller::UpdateTotalCashText() {
     int32_t price = gc.GetNextLevelPrice();
     if (k >= 1 && price / k < gc.totalCash) {
         game_analytics::SendCashMilestone(k);
-        level.userProgressCounter += 1;
+        level.userProgressCounter = OneMore(level.userProgressCounter);
         return;
     }
     if (k < 1 && price < gc.totalCash) game_analytics::SendCashAboveLevelPrice();
@@ -331,11 +326,11 @@ void UI_Controller::Investment_Increase() {
 // The grant steps charge `price` only when they grant something: a tap that
 // finds every slot taken, or nothing to merge, costs nothing.
 bool UI_Controller::CheckAndAddMachine(int32_t price) {
-    LevelsData& level = State().Level();
-    const int32_t before = level.addmachineCash_pointer;
+    const int32_t before = State().GetMachineCount();
     if (GameController::Instance) GameController::Instance->AddMachine();
-    const bool granted = level.addmachineCash_pointer != before;
+    const bool granted = State().GetMachineCount() != before;
     if (granted) State().totalCash -= price;
+    Cue("buy", "Add_Machine");
     UpdateTotalCashText();
     UpdateAddMachinePrice();
     UpdateButtons();
@@ -353,10 +348,11 @@ bool UI_Controller::CheckAndMergeMachine(int32_t price) {
         if (static_cast<size_t>(type) >= counters.size() ||
             counters[static_cast<size_t>(type)] <= 2)
             continue;
-        const int32_t before = level.mergeMachine_pointer;
         gc->MergeMachine(type);
-        const bool granted = level.mergeMachine_pointer != before;
+        // A merge that starts holds the flag down until its animation ends.
+        const bool granted = !gc->canMergeMachines;
         if (granted) State().totalCash -= price;
+        Cue("merge", "Merge_Machine");
         UpdateMergePrice();
         UpdateTotalCashText();
         if (granted) SaveDataProgress::SaveSoon();
@@ -367,12 +363,13 @@ bool UI_Controller::CheckAndMergeMachine(int32_t price) {
 
 void UI_Controller::CheckAndInsvest() {
     Haptic();
+    Cue("invest", "Investment_Increase");
     LevelsData& level = State().Level();
     int32_t p = level.investment_pointer;
     // Rescale the rate from the old step to the new one, as each product's value is.
     level.cashPerSecond = level.cashPerSecond / static_cast<float>(p);
-    level.investment_pointer = p + 1;
-    level.cashPerSecond = level.cashPerSecond * static_cast<float>(p + 1);
+    level.investment_pointer = OneMore(p);
+    level.cashPerSecond = level.cashPerSecond * static_cast<float>(level.investment_pointer);
     UpdateTotalCashText();
     UpdateInvestmentPrice();
     UpdateButtons();
@@ -383,6 +380,7 @@ void UI_Controller::CheckAndInsvest() {
 void UI_Controller::SellProducts() {
     GameConstants& gc = State();
     if (gc.sellCashAmount <= 0) return;
+    Cue("sell", "SellProducts");
     int64_t c = static_cast<int64_t>(gc.Level().cashPerSecond);
     int64_t count = c + 1 > 0 ? 2 * (gc.sellCashAmount / (c + 1)) : 100;
     cashEmmitCount = static_cast<int32_t>(std::clamp<int64_t>(count, 5, 100));
@@ -418,6 +416,7 @@ void UI_Controller::NextLevel() {
     int32_t price = gc.GetNextLevelPrice();
     if (price > gc.totalCash) {
         Log::Info("Not enough Cash");
+        Cue("denied", "NextLevel");
         return;
     }
     gc.totalCash -= price;
@@ -425,6 +424,7 @@ void UI_Controller::NextLevel() {
     gc.unlockedLevel += 1;
     Engine::Current().LoadScene(gc.selectedLevel + 1);
     isSceneLoading = true;
+    Cue("level", "NextLevel");
     game_analytics::SendLevelCompleted();
     SaveDataProgress::SaveSoon();
 }
@@ -432,7 +432,10 @@ void UI_Controller::NextLevel() {
 void UI_Controller::PreviousLevel() {
     Haptic();
     GameConstants& gc = State();
-    if (gc.selectedLevel <= 0) return;
+    if (gc.selectedLevel <= 0) {
+        Cue("denied", "PreviousLevel");
+        return;
+    }
     gc.selectedLevel -= 1;
     Engine::Current().LoadScene(gc.selectedLevel + 1);
     isSceneLoading = true;
@@ -465,6 +468,7 @@ void UI_Controller::DoubleupSpeed() {
     AdsManager::Instance->ShowRewardedAds([self] {
         if (!self) return;
         self->StartCoroutine(self->ResetSpeed());
+        self->Cue("boost", "DoubleupSpeed");
         game_analytics::SendSpeedUpByReward();
     });
 }
@@ -475,6 +479,7 @@ void UI_Controller::DoubleupPrice() {
     AdsManager::Instance->ShowRewardedAds([self] {
         if (!self) return;
         self->StartCoroutine(self->ResetPrice());
+        self->Cue("boost", "DoubleupPrice");
         game_analytics::SendPriceUpByReward();
     });
 }
@@ -486,6 +491,7 @@ void UI_Controller::AutoTap() {
         if (!self) return;
         SetShowing(self->tapToSpeedText, false);
         self->StartCoroutine(self->ResetAutoTap());
+        self->Cue("boost", "AutoTap");
         game_analytics::SendAutoTapByReward();
     });
 }

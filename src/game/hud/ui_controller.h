@@ -3,6 +3,7 @@
 // cash and rewarded-advert paths, interstitial pacing, the timed boosts, and
 // the camera's pinch, pan and wheel zoom with the tap forwarding.
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -55,6 +56,11 @@ class UI_Controller : public engine::Component {
     glm::vec3 cameraMoveOffset{1.0f, 0.0f, 3.0f};  // z bounds the x axis, x bounds z
     float zoomSpeed = 1.0f;
     int32_t adsDelay = 90;  // game seconds between interstitial attempts
+
+    // Presentation the level's content attaches to the handlers: a named cue
+    // ("sell", "buy", "merge", "invest", "level", "boost", "denied") and the
+    // handler it came from. Raising one changes nothing of the game.
+    std::function<void(const std::string& cue, const std::string& handler)> onCue;
 
     // Read by the factory's screen tap and tap speed-up.
     bool isSpeedUp = false;
@@ -109,6 +115,9 @@ class UI_Controller : public engine::Component {
     int32_t sellCashUpdates = 0;
 
   private:
+    void Cue(const char* cue, const char* handler) {
+        if (onCue) onCue(cue, handler);
+    }
     void UpdateMergePrice();
     void UpdateInvestmentPrice();
     // True when the grant happened (and `price` was taken).

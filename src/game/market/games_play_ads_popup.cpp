@@ -35,7 +35,7 @@ void GamesPlayAdsPopup::WatchAds() {
 
 void GamesPlayAdsPopup::RewardGranted() {
     GameConstants& gc = GameConstants::Instance();
-    gc.gamePlay_rAds += 1;
+    gc.gamePlay_rAds = OneMore(gc.gamePlay_rAds);
     UpdateCounter();
     if (gc.gamePlay_rAds < numberOfAds) return;
 

@@ -16,7 +16,7 @@ const engine::TypeInfo& MinGameController::StaticType() {
     static const engine::TypeInfo type{
         "MinGameController",
         {engine::Op("SpawnBuyer", &MinGameController::SpawnBuyer),
-         engine::Op("SetBuyerTarget", &MinGameController::SetBuyerTarget)},
+         engine::Op("SetBuyerTarget", &MinGameController::SetBuyerTarget, 0, 15)},
         {engine::Field("canvas", &MinGameController::canvas),
          engine::Field("miniSaller", &MinGameController::miniSaller),
          engine::Field("shopBox", &MinGameController::shopBox),

@@ -17,9 +17,9 @@ const engine::TypeInfo& StoreManager::StaticType() {
         {engine::Op("SetSweetPanelBtns", &StoreManager::SetSweetPanelBtns),
          engine::Op("SetLuxuaryPanelBtns", &StoreManager::SetLuxuaryPanelBtns),
          engine::Op("SetSpacialPanelBtns", &StoreManager::SetSpacialPanelBtns),
-         engine::Op("SelectSweetBtn", &StoreManager::SelectSweetBtn),
-         engine::Op("SelectLuxuaryBtn", &StoreManager::SelectLuxuaryBtn),
-         engine::Op("SelectSpacialBtn", &StoreManager::SelectSpacialBtn)},
+         engine::Op("SelectSweetBtn", &StoreManager::SelectSweetBtn, 0, 5),
+         engine::Op("SelectLuxuaryBtn", &StoreManager::SelectLuxuaryBtn, 0, 5),
+         engine::Op("SelectSpacialBtn", &StoreManager::SelectSpacialBtn, 0, 1)},
         {engine::Field("selectedItemRender", &StoreManager::selectedItemRender),
          engine::Field("spacialGiftRenders", &StoreManager::spacialGiftRenders),
          engine::Field("sweetBtn", &StoreManager::sweetBtn),
@@ -191,7 +191,7 @@ void StoreManager::RequestBoxAdvert(bool luxury, int index) {
     AdsManager::Instance->ShowRewardedAds([self, luxury, index] {
         int32_t* count = At(BoxCounts(luxury), index);
         if (!count) return;
-        *count += 1;
+        *count = OneMore(*count);
         if (!self) return;
         GameObject* overlay = Entry(luxury ? self->luxuaryAdBtns : self->sweetAdBtns, index);
         SetBoxCounter(overlay, *count);
@@ -240,7 +240,7 @@ void StoreManager::SelectSpacialBtn(int index) {
     AdsManager::Instance->ShowRewardedAds([self, index, r] {
         int32_t* c = At(GameConstants::Instance().sSpacial_rAds, index);
         if (!c) return;
-        *c += 1;
+        *c = OneMore(*c);
         if (self) SetGiftCounter(Entry(self->spacialAdBtns, index), *c, r);
     });
 }

@@ -20,19 +20,11 @@ void SplashManager::Init() {
     InitFirebase();
 }
 
-SplashManager::~SplashManager() {
-    std::lock_guard lock(guard_->mutex);
-    guard_->owner = nullptr;
-}
-
 void SplashManager::InitFirebase() {
     Services::EventAnalytics().CheckAndFixDependenciesAsync(
-        [guard = guard_](const services::DependencyStatus& status) {
-            // On the platform's thread: only thread-safe service calls and the
-            // atomic flag from here.
-            std::lock_guard lock(guard->mutex);
-            SplashManager* self = guard->owner;
-            if (!self) return;  // the game has already shut this down
+        [self = engine::Handle<SplashManager>(this)](const services::DependencyStatus& status) {
+            // On the game thread, perhaps after the component has gone.
+            if (!self) return;
             if (!status.Available()) {
                 Log::Error("Could not resolve all Firebase dependencies: " + status.name);
             } else {

@@ -13,11 +13,10 @@ class SplashManager : public GenericSingletonClass<SplashManager> {
     CONFECTORY_COMPONENT(SplashManager)
 
   public:
-    // Written once, false to true, by the dependency check's completion, which
-    // may run on another thread.
+    // Written once, false to true, by the dependency check's completion (on
+    // the game thread, a frame or more after the check started).
     std::atomic<bool> firebaseLoaded{false};
 
-    ~SplashManager() override;
     void Start() override { Init(); }
 
     // One fetch per run, asking for fresh values; completes on the game thread.
@@ -31,14 +30,4 @@ class SplashManager : public GenericSingletonClass<SplashManager> {
     void ApplyActivatedValues();
 
     bool defaultAppKept_ = false;
-
-    // The dependency check answers on another thread, possibly after this
-    // component is gone: it reaches the component only through this guard,
-    // which the destructor empties.
-    struct WorkerGuard {
-        explicit WorkerGuard(SplashManager* o) : owner(o) {}
-        std::mutex mutex;
-        SplashManager* owner;
-    };
-    std::shared_ptr<WorkerGuard> guard_ = std::make_shared<WorkerGuard>(this);
 };

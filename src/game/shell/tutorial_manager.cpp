@@ -63,7 +63,7 @@ void TutorialManager::UpdateIndex() {
     if (gc.tutorialIndex >= 0 && gc.tutorialIndex < static_cast<int32_t>(selectedButton.size()))
         if (GameObject* button = selectedButton[static_cast<size_t>(gc.tutorialIndex)].get())
             button->SetSiblingIndex(previusSiblingIndex);
-    gc.tutorialIndex += 1;
+    gc.tutorialIndex = OneMore(gc.tutorialIndex);
 }
 
 void TutorialManager::PlaceHandLow() {

@@ -1,5 +1,6 @@
 #include "game/state/game_constants.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/engine/wall_clock.h"
@@ -15,7 +16,9 @@ int32_t Clamp32(int64_t v) {
 // Table price by pointer: the table's entry below its last index, from there
 // the last entry plus 500000 per step beyond it.
 int32_t TablePrice(const std::vector<int32_t>& table, int32_t pointer) {
+    if (table.empty()) return 0;
     const int64_t last = static_cast<int64_t>(table.size()) - 1;
+    if (pointer < 0) pointer = 0;  // outside the record's model; never below the table
     if (pointer < last) return table[static_cast<size_t>(pointer)];
     return Clamp32(static_cast<int64_t>(table[static_cast<size_t>(last)]) +
                    (static_cast<int64_t>(pointer) - last) * 500000);
@@ -118,7 +121,7 @@ int32_t GameConstants::GetLastMachineIndex(int32_t machineType) const {
 }
 
 int32_t GameConstants::GetAddMachineCash() const {
-    return Clamp32(5 * static_cast<int64_t>(Level().addmachineCash_pointer));
+    return Clamp32(5 * static_cast<int64_t>(std::max(0, Level().addmachineCash_pointer)));
 }
 
 int32_t GameConstants::GetInvestmentCash() const {

@@ -88,5 +88,10 @@ class GameConstants {
 // Adds to a 32-bit money amount, stopping at the limits of the type rather than
 // wrapping round to a negative fortune.
 int32_t AddMoney(int32_t amount, int64_t add);
+// One more of a count or table pointer of the record, stopping at the top of
+// the type: every increment of the record goes through this.
+inline int32_t OneMore(int32_t count) {
+    return AddMoney(count, 1);
+}
 // A product value (a float) as whole money, truncated, within the 32-bit range.
 int32_t MoneyFromValue(float value);

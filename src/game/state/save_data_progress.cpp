@@ -11,7 +11,9 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/files.h"
+#include "platform/engine/float_text.h"
 #include "platform/engine/log.h"
+#include "platform/engine/safe_json.h"
 #include "platform/engine/wall_clock.h"
 
 using nlohmann::ordered_json;
@@ -33,15 +35,14 @@ namespace {
 
 constexpr int kLevels = 4;
 constexpr int kLastBoxIndex = 11;
+// A save file is about 6 KiB; anything past this is not one and is not read.
+constexpr size_t kSaveMaxBytes = size_t{1} << 20;
 
 // A float as the shortest decimal that reads back as the same float, so the
 // file says 12.3 rather than 12.300000190734863.
 ordered_json FloatJson(float f) {
     if (!std::isfinite(f)) return 0.0;
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, f);
-    *res.ptr = '\0';
-    return std::strtod(buf, nullptr);
+    return std::strtod(engine::ShortestText(f).c_str(), nullptr);
 }
 
 ordered_json IntArray(const std::vector<int32_t>& v) {
@@ -84,8 +85,11 @@ engine::Status ReadInt(const ordered_json& j, const std::string& path, int32_t& 
 engine::Status ReadFloat(const ordered_json& j, const std::string& path, float& out) {
     if (!j.is_number()) return Expected(path, "a number", j);
     double v = j.get<double>();
-    if (!(std::fabs(v) <= static_cast<double>(FLT_MAX)))
-        return Expected(path, "a 32-bit number", j);
+    // Everything below the midpoint between the largest float and the next
+    // power of two rounds to the largest float: the shortest text of ±FLT_MAX
+    // (3.4028235e+38) is a little above it and must read back.
+    constexpr double kFloatEdge = static_cast<double>(FLT_MAX) + 0x1p103;
+    if (!(std::fabs(v) < kFloatEdge)) return Expected(path, "a 32-bit number", j);
     out = static_cast<float>(v);
     return {};
 }
@@ -96,71 +100,197 @@ engine::Status ReadBool(const ordered_json& j, const std::string& path, bool& ou
     return {};
 }
 
-// An array replaces the default whole, with the file's length; shorter than
-// `minimum` is outside the data model.
-engine::Status ReadIntArray(const ordered_json& j, const std::string& path, size_t minimum,
-                            bool exact, std::vector<int32_t>& out) {
+engine::Status InRange(int32_t v, const std::string& path, int32_t lo, int32_t hi) {
+    if (v >= lo && v <= hi) return {};
+    if (hi == std::numeric_limits<int32_t>::max())
+        return engine::Error{path + ": expected " + std::to_string(lo) + " or more, found " +
+                             std::to_string(v)};
+    return engine::Error{path + ": expected " + std::to_string(lo) + " to " + std::to_string(hi) +
+                         ", found " + std::to_string(v)};
+}
+
+// What a whole number of the record may hold.
+struct Range {
+    int32_t lo;
+    int32_t hi = std::numeric_limits<int32_t>::max();
+};
+constexpr Range kAny{std::numeric_limits<int32_t>::min()};
+constexpr Range kNotNegative{0};
+
+// How long an array of the record is: exactly `length` entries, or (where a
+// later version may add entries) at least that many, kept whole.
+struct Length {
+    size_t length;
+    bool exact;
+};
+
+engine::Status ReadIntArray(const ordered_json& j, const std::string& path, Length len, Range range,
+                            std::vector<int32_t>& out) {
     if (!j.is_array()) return Expected(path, "an array", j);
-    if (j.size() < minimum) {
-        std::string want = exact ? std::to_string(minimum) : "at least " + std::to_string(minimum);
-        want += minimum == 1 ? " entry" : " entries";
+    if (j.size() < len.length || (len.exact && j.size() != len.length)) {
+        std::string want =
+            len.exact ? std::to_string(len.length) : "at least " + std::to_string(len.length);
+        want += len.length == 1 ? " entry" : " entries";
         return engine::Error{path + ": expected " + want + ", found " + std::to_string(j.size())};
     }
     std::vector<int32_t> values(j.size());
-    for (size_t i = 0; i < j.size(); ++i)
-        if (auto s = ReadInt(j[i], Join(path, std::to_string(i)), values[i]); !s) return s;
+    for (size_t i = 0; i < j.size(); ++i) {
+        const std::string at = Join(path, std::to_string(i));
+        if (auto s = ReadInt(j[i], at, values[i]); !s) return s;
+        if (auto s = InRange(values[i], at, range.lo, range.hi); !s) return s;
+    }
     out = std::move(values);
     return {};
 }
 
-engine::Status InRange(int32_t v, const std::string& path, int32_t lo, int32_t hi) {
-    if (v < lo || v > hi)
-        return engine::Error{path + ": expected " + std::to_string(lo) + " to " +
-                             std::to_string(hi) + ", found " + std::to_string(v)};
+// An unreadable deadline costs only the ad-free decision at level start (the
+// flag keeps its value); the rest of the file still counts, so this never fails.
+engine::Status ReadDateText(const ordered_json& j, const std::string& path, std::string& out) {
+    if (!j.is_string()) {
+        engine::Log::Error(path + ": expected a date and time text, found " + Shown(j) +
+                           "; the default is kept");
+        return {};
+    }
+    std::string text = j.get<std::string>();
+    if (auto date = engine::WallClock::ParseDate(text)) {
+        // Read in any of the forms a save may hold, kept in our own.
+        out = engine::WallClock::FormatDate(*date);
+    } else {
+        engine::Log::Error(path + ": " + Shown(j) +
+                           " is not a date and time; adverts are not decided from it");
+        out = std::move(text);
+    }
     return {};
 }
 
-engine::Status AtLeast(int32_t v, const std::string& path, int32_t lo) {
-    if (v < lo)
-        return engine::Error{path + ": expected " + std::to_string(lo) + " or more, found " +
-                             std::to_string(v)};
-    return {};
+// --- the record's fields -----------------------------------------------------------
+//
+// The one list of the record's fields, in the save file's key order, with what
+// each may hold. The writer (save file and dump) and the reader (save file and
+// the runner's `set`) both walk it, so they cannot disagree.
+
+template <typename Level, typename Visitor>
+void VisitLevelFields(Level& l, Visitor&& v) {
+    const size_t prices = 1;  // the price rules index the table's last entry
+    v.Int("total_machines", l.total_machines, kNotNegative);
+    v.Float("cashPerSecond", l.cashPerSecond);
+    // Milestones towards the level price: 1/4, 1/3, 1/2, 1/1.
+    v.Int("userProgressCounter", l.userProgressCounter, Range{0, 4});
+    v.Ints("machineCounters", l.machineCounters, Length{LevelsData::kMachineTypes, true},
+           Range{0, LevelsData::kMachineSlots});
+    v.Ints("investment_cash", l.investment_cash, Length{prices, false}, kNotNegative);
+    // Every product's value is its price times this step, so it starts at 1.
+    v.Int("investment_pointer", l.investment_pointer, Range{1});
+    v.Ints("mergeMachine_cash", l.mergeMachine_cash, Length{prices, false}, kNotNegative);
+    v.Int("mergeMachine_pointer", l.mergeMachine_pointer, kNotNegative);
+    v.Ints("addmachine_cash", l.addmachine_cash,
+           Length{LevelsData::DefaultAddMachineTable().size(), true}, kNotNegative);
+    v.Int("addmachineCash_pointer", l.addmachineCash_pointer, kNotNegative);
 }
 
-// Reads the members of `json` that the record has, over the record's values.
-// `Member` helpers look a key up and skip it when absent.
-class ObjectReader {
+template <typename Record, typename Visitor>
+void VisitRecordFields(Record& g, Visitor&& v) {
+    const Range level{0, kLevels - 1};
+    v.Int("tutorialIndex", g.tutorialIndex, kNotNegative);
+    v.Int("selectedLevel", g.selectedLevel, level);
+    v.Int("unlockedLevel", g.unlockedLevel, level);
+    v.Ints("shopBoxCount", g.shopBoxCount, Length{4, true}, kNotNegative);
+    v.Ints("nextLevelPrice", g.nextLevelPrice, Length{kLevels, true}, kNotNegative);
+    v.Int("totalCash", g.totalCash, kNotNegative);
+    v.Int("sellCashAmount", g.sellCashAmount, kNotNegative);
+    v.Float("musicVol", g.musicVol);
+    v.Float("sfxVol", g.sfxVol);
+    v.Bool("canVibrate", g.canVibrate);
+    v.Bool("sellCalculateOnTrigger", g.sellCalculateOnTrigger);
+    v.Bool("doubleSpeedBtn", g.doubleSpeedBtn);
+    v.Bool("doublePriceBtn", g.doublePriceBtn);
+    v.Bool("autoTapBtn", g.autoTapBtn);
+    v.Levels("levelData", g.levelData, Length{kLevels, false});
+    v.Int("selectedBoxIndex", g.selectedBoxIndex, Range{0, kLastBoxIndex});
+    v.Ints("sSweet_rAds", g.sSweet_rAds, Length{6, false}, kNotNegative);
+    v.Ints("sLuxuary_rAds", g.sLuxuary_rAds, Length{6, false}, kNotNegative);
+    v.Ints("sSpacial_rAds", g.sSpacial_rAds, Length{2, false}, kNotNegative);
+    v.Int("gamePlay_rAds", g.gamePlay_rAds, kNotNegative);
+    v.Date("nextDate", g.nextDate);
+}
+
+class Writer {
   public:
-    ObjectReader(const ordered_json& json, std::string prefix)
+    ordered_json json = ordered_json::object();
+    void Int(const char* key, int32_t v, Range) { json[key] = v; }
+    void Float(const char* key, float v) { json[key] = FloatJson(v); }
+    void Bool(const char* key, bool v) { json[key] = v; }
+    void Ints(const char* key, const std::vector<int32_t>& v, Length, Range) {
+        json[key] = IntArray(v);
+    }
+    void Levels(const char* key, const std::vector<LevelsData>& levels, Length) {
+        ordered_json a = ordered_json::array();
+        for (const auto& level : levels) a.push_back(ToJson(level));
+        json[key] = std::move(a);
+    }
+    void Date(const char* key, const std::string& v) { json[key] = v; }
+};
+
+engine::Status ReadLevel(const ordered_json& j, const std::string& path, LevelsData& level);
+
+// Reads the members of `json` that the record has, over the record's values;
+// absent members keep them. After the first error the rest is skipped.
+class Reader {
+  public:
+    Reader(const ordered_json& json, std::string prefix)
         : json_(json), prefix_(std::move(prefix)) {}
 
-    // After the first error the rest is skipped; Result() tells.
+    void Int(const char* key, int32_t& out, Range range) {
+        Member(key, [&](const ordered_json& j, const std::string& p) -> engine::Status {
+            int32_t v = 0;
+            if (auto s = ReadInt(j, p, v); !s) return s;
+            if (auto s = InRange(v, p, range.lo, range.hi); !s) return s;
+            out = v;
+            return {};
+        });
+    }
+    void Float(const char* key, float& out) {
+        Member(key,
+               [&](const ordered_json& j, const std::string& p) { return ReadFloat(j, p, out); });
+    }
+    void Bool(const char* key, bool& out) {
+        Member(key,
+               [&](const ordered_json& j, const std::string& p) { return ReadBool(j, p, out); });
+    }
+    void Ints(const char* key, std::vector<int32_t>& out, Length len, Range range) {
+        Member(key, [&](const ordered_json& j, const std::string& p) {
+            return ReadIntArray(j, p, len, range, out);
+        });
+    }
+    void Levels(const char* key, std::vector<LevelsData>& out, Length len) {
+        Member(key, [&](const ordered_json& j, const std::string& path) -> engine::Status {
+            if (!j.is_array()) return Expected(path, "an array", j);
+            if (j.size() < len.length)
+                return engine::Error{path + ": expected " + std::to_string(len.length) +
+                                     " entries, found " + std::to_string(j.size())};
+            std::vector<LevelsData> levels(j.size());
+            for (size_t i = 0; i < j.size(); ++i)
+                if (auto s = ReadLevel(j[i], Join(path, std::to_string(i)), levels[i]); !s)
+                    return s;
+            out = std::move(levels);
+            return {};
+        });
+    }
+    void Date(const char* key, std::string& out) {
+        Member(key, [&](const ordered_json& j, const std::string& p) {
+            return ReadDateText(j, p, out);
+        });
+    }
+    engine::Status Result() const { return status_; }
+
+  private:
     template <typename F>
     void Member(const char* key, F&& read) {
         if (!status_) return;
         auto it = json_.find(key);
         if (it != json_.end()) status_ = read(*it, Join(prefix_, key));
     }
-    void Int(const char* key, int32_t& out) {
-        return Member(
-            key, [&](const ordered_json& j, const std::string& p) { return ReadInt(j, p, out); });
-    }
-    void Float(const char* key, float& out) {
-        return Member(
-            key, [&](const ordered_json& j, const std::string& p) { return ReadFloat(j, p, out); });
-    }
-    void Bool(const char* key, bool& out) {
-        return Member(
-            key, [&](const ordered_json& j, const std::string& p) { return ReadBool(j, p, out); });
-    }
-    void Ints(const char* key, size_t minimum, bool exact, std::vector<int32_t>& out) {
-        Member(key, [&](const ordered_json& j, const std::string& p) {
-            return ReadIntArray(j, p, minimum, exact, out);
-        });
-    }
-    engine::Status Result() const { return status_; }
 
-  private:
     const ordered_json& json_;
     std::string prefix_;
     engine::Status status_;
@@ -168,33 +298,13 @@ class ObjectReader {
 
 engine::Status ReadLevel(const ordered_json& j, const std::string& path, LevelsData& level) {
     if (!j.is_object()) return Expected(path, "an object", j);
-    ObjectReader r(j, path);
-    r.Int("total_machines", level.total_machines);
-    r.Float("cashPerSecond", level.cashPerSecond);
-    r.Int("userProgressCounter", level.userProgressCounter);
-    r.Ints("machineCounters", LevelsData::kMachineTypes, true, level.machineCounters);
-    // The price rules index the table's last entry, so one entry is the least.
-    r.Ints("investment_cash", 1, false, level.investment_cash);
-    r.Int("investment_pointer", level.investment_pointer);
-    r.Ints("mergeMachine_cash", 1, false, level.mergeMachine_cash);
-    r.Int("mergeMachine_pointer", level.mergeMachine_pointer);
-    r.Ints("addmachine_cash", LevelsData::DefaultAddMachineTable().size(), true,
-           level.addmachine_cash);
-    r.Int("addmachineCash_pointer", level.addmachineCash_pointer);
+    Reader r(j, path);
+    VisitLevelFields(level, r);
     if (!r.Result()) return r.Result();
 
-    // The pointers index the price tables from 0 up.
-    if (auto s = AtLeast(level.investment_pointer, Join(path, "investment_pointer"), 0); !s)
-        return s;
-    if (auto s = AtLeast(level.mergeMachine_pointer, Join(path, "mergeMachine_pointer"), 0); !s)
-        return s;
     const std::string counters = Join(path, "machineCounters");
     int64_t machines = 0;
-    for (size_t i = 0; i < level.machineCounters.size(); ++i) {
-        if (auto s = AtLeast(level.machineCounters[i], Join(counters, std::to_string(i)), 0); !s)
-            return s;
-        machines += level.machineCounters[i];
-    }
+    for (int32_t c : level.machineCounters) machines += c;
     if (machines > LevelsData::kMachineSlots)
         return engine::Error{counters + ": " + std::to_string(machines) +
                              " machines, more than the " +
@@ -207,118 +317,30 @@ engine::Status ReadLevel(const ordered_json& j, const std::string& path, LevelsD
 // --- JSON ------------------------------------------------------------------------
 
 ordered_json ToJson(const LevelsData& level) {
-    ordered_json j = ordered_json::object();
-    j["total_machines"] = level.total_machines;
-    j["cashPerSecond"] = FloatJson(level.cashPerSecond);
-    j["userProgressCounter"] = level.userProgressCounter;
-    j["machineCounters"] = IntArray(level.machineCounters);
-    j["investment_cash"] = IntArray(level.investment_cash);
-    j["investment_pointer"] = level.investment_pointer;
-    j["mergeMachine_cash"] = IntArray(level.mergeMachine_cash);
-    j["mergeMachine_pointer"] = level.mergeMachine_pointer;
-    j["addmachine_cash"] = IntArray(level.addmachine_cash);
-    j["addmachineCash_pointer"] = level.addmachineCash_pointer;
-    return j;
+    Writer w;
+    VisitLevelFields(level, w);
+    return std::move(w.json);
 }
 
 ordered_json ToJson(const GameConstants& g) {
-    ordered_json j = ordered_json::object();
-    j["tutorialIndex"] = g.tutorialIndex;
-    j["selectedLevel"] = g.selectedLevel;
-    j["unlockedLevel"] = g.unlockedLevel;
-    j["shopBoxCount"] = IntArray(g.shopBoxCount);
-    j["nextLevelPrice"] = IntArray(g.nextLevelPrice);
-    j["totalCash"] = g.totalCash;
-    j["sellCashAmount"] = g.sellCashAmount;
-    j["musicVol"] = FloatJson(g.musicVol);
-    j["sfxVol"] = FloatJson(g.sfxVol);
-    j["canVibrate"] = g.canVibrate;
-    j["sellCalculateOnTrigger"] = g.sellCalculateOnTrigger;
-    j["doubleSpeedBtn"] = g.doubleSpeedBtn;
-    j["doublePriceBtn"] = g.doublePriceBtn;
-    j["autoTapBtn"] = g.autoTapBtn;
-    ordered_json levels = ordered_json::array();
-    for (const auto& level : g.levelData) levels.push_back(ToJson(level));
-    j["levelData"] = std::move(levels);
-    j["selectedBoxIndex"] = g.selectedBoxIndex;
-    j["sSweet_rAds"] = IntArray(g.sSweet_rAds);
-    j["sLuxuary_rAds"] = IntArray(g.sLuxuary_rAds);
-    j["sSpacial_rAds"] = IntArray(g.sSpacial_rAds);
-    j["gamePlay_rAds"] = g.gamePlay_rAds;
-    j["nextDate"] = g.nextDate;
-    return j;
+    Writer w;
+    VisitRecordFields(g, w);
+    return std::move(w.json);
 }
 
 engine::Result<GameConstants> FromJson(const ordered_json& json) {
     if (!json.is_object()) return Expected("the save file", "an object", json);
     GameConstants g;
-    ObjectReader r(json, "");
-    r.Int("tutorialIndex", g.tutorialIndex);
-    r.Int("selectedLevel", g.selectedLevel);
-    r.Int("unlockedLevel", g.unlockedLevel);
-    r.Ints("shopBoxCount", 4, true, g.shopBoxCount);
-    r.Ints("nextLevelPrice", kLevels, true, g.nextLevelPrice);
-    r.Int("totalCash", g.totalCash);
-    r.Int("sellCashAmount", g.sellCashAmount);
-    r.Float("musicVol", g.musicVol);
-    r.Float("sfxVol", g.sfxVol);
-    r.Bool("canVibrate", g.canVibrate);
-    r.Bool("sellCalculateOnTrigger", g.sellCalculateOnTrigger);
-    r.Bool("doubleSpeedBtn", g.doubleSpeedBtn);
-    r.Bool("doublePriceBtn", g.doublePriceBtn);
-    r.Bool("autoTapBtn", g.autoTapBtn);
-    r.Member("levelData", [&](const ordered_json& j, const std::string& path) -> engine::Status {
-        if (!j.is_array()) return Expected(path, "an array", j);
-        if (j.size() < kLevels)
-            return engine::Error{path + ": expected " + std::to_string(kLevels) +
-                                 " entries, found " + std::to_string(j.size())};
-        std::vector<LevelsData> levels(j.size());
-        for (size_t i = 0; i < j.size(); ++i)
-            if (auto s = ReadLevel(j[i], Join(path, std::to_string(i)), levels[i]); !s) return s;
-        g.levelData = std::move(levels);
-        return {};
-    });
-    r.Int("selectedBoxIndex", g.selectedBoxIndex);
-    r.Ints("sSweet_rAds", 6, true, g.sSweet_rAds);
-    r.Ints("sLuxuary_rAds", 6, true, g.sLuxuary_rAds);
-    r.Ints("sSpacial_rAds", 2, true, g.sSpacial_rAds);
-    r.Int("gamePlay_rAds", g.gamePlay_rAds);
-    r.Member("nextDate", [&](const ordered_json& j, const std::string& path) -> engine::Status {
-        // An unreadable deadline costs only the ad-free decision at level
-        // start (the flag keeps its value); the rest of the file still counts.
-        if (!j.is_string()) {
-            engine::Log::Error(path + ": expected a date and time text, found " + Shown(j) +
-                               "; the default is kept");
-            return {};
-        }
-        std::string text = j.get<std::string>();
-        if (auto date = engine::WallClock::ParseDate(text)) {
-            // Read in any of the forms a save may hold, kept in our own.
-            g.nextDate = engine::WallClock::FormatDate(*date);
-        } else {
-            engine::Log::Error(path + ": " + Shown(j) +
-                               " is not a date and time; adverts are not decided from it");
-            g.nextDate = std::move(text);
-        }
-        return {};
-    });
+    Reader r(json, "");
+    VisitRecordFields(g, r);
     if (!r.Result()) return engine::Error{r.Result().error()};
-
-    for (auto s : {InRange(g.selectedLevel, "selectedLevel", 0, kLevels - 1),
-                   InRange(g.unlockedLevel, "unlockedLevel", 0, kLevels - 1),
-                   InRange(g.selectedBoxIndex, "selectedBoxIndex", 0, kLastBoxIndex)})
-        if (!s) return engine::Error{s.error()};
     return g;
 }
 
 engine::Result<GameConstants> ParseSaveText(const std::string& text) {
-    ordered_json json;
-    try {
-        json = ordered_json::parse(text);
-    } catch (const std::exception& e) {
-        return engine::Error{e.what()};
-    }
-    return FromJson(json);
+    auto json = engine::ParseOutsideOrderedJson(text, kSaveMaxBytes);
+    if (!json) return engine::Error{json.error()};
+    return FromJson(*json);
 }
 
 engine::Status SetStatePath(const std::string& path, const nlohmann::json& value) {
@@ -394,8 +416,11 @@ void SaveDataProgress::LoadData() {
     if (!isFirstTime) return;
     try {
         const std::string& path = Path();
+        // A game killed while saving leaves its temporary file behind; the
+        // host holds the data directory's lock, so none is anyone's work.
+        engine::RemoveStaleTemporaries(path);
         if (engine::FileExists(path)) {
-            auto text = engine::ReadAllText(path);
+            auto text = engine::ReadAllText(path, kSaveMaxBytes);
             if (!text) {
                 engine::Log::Error("Data not loaded: " + text.error());
                 return;

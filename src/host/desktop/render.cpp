@@ -9,11 +9,14 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <string_view>
 
 #include "host/desktop/mesh.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/renderable.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/ui_layout.h"
 
 namespace desktop {
 
@@ -120,8 +123,25 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* src, std::string& error) {
+// The shaders are written for desktop GL 3.3; an OpenGL ES 3.0 context (the
+// browser's WebGL 2) takes the same bodies under GLSL ES 3.00's header.
+std::string ShaderForContext(const char* src) {
+    static const bool es = [] {
+        const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        return v && std::string_view(v).find("OpenGL ES") != std::string_view::npos;
+    }();
+    std::string text = src;
+    const std::string_view desktop = "#version 330 core\n";
+    if (es && text.starts_with(desktop))
+        text.replace(0, desktop.size(),
+                     "#version 300 es\nprecision highp float;\nprecision highp int;\n");
+    return text;
+}
+
+GLuint Compile(GLenum type, const char* desktopSrc, std::string& error) {
     GLuint s = glCreateShader(type);
+    const std::string text = ShaderForContext(desktopSrc);
+    const char* src = text.c_str();
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -448,10 +468,35 @@ struct Renderer::Impl {
             for (auto& root : s->Roots()) Visit(root.get(), f);
     }
 
+    double now3D = 0.0;  // game seconds, for the animations played below
+
+    // The packing box's sale animation, played while its controller is on: the
+    // full box lifts off and glides away down the line, shrinking, over 1.5 s.
+    glm::mat4 SaleMotion(engine::GameObject* go) const {
+        for (engine::GameObject* a = go; a; a = a->Parent()) {
+            auto* anim = a->GetComponent<engine::Animator>();
+            if (!anim) continue;
+            if (!anim->Enabled() || anim->controller != "BoxSale" || anim->EnabledSinceNs() < 0)
+                return glm::mat4(1.0f);
+            float t =
+                static_cast<float>(now3D - static_cast<double>(anim->EnabledSinceNs()) * 1e-9);
+            float k = std::clamp(t / 1.5f, 0.0f, 1.0f);
+            float e = k * k;
+            glm::vec3 origin = a->Position();
+            glm::vec3 away{0.0f, 0.9f * std::sin(k * 1.5708f), 4.0f * e};
+            float shrink = 1.0f - 0.45f * e;
+            return glm::translate(glm::mat4(1.0f), origin + away) *
+                   glm::scale(glm::mat4(1.0f), glm::vec3(shrink)) *
+                   glm::translate(glm::mat4(1.0f), -origin);
+        }
+        return glm::mat4(1.0f);
+    }
+
     void DrawSolid(engine::GameObject* go, const engine::Renderable& r) {
         auto it = meshes.find(r.shape);
         if (it == meshes.end()) return;
-        glm::mat4 model = go->LocalToWorld() * glm::translate(glm::mat4(1.0f), r.offset) *
+        glm::mat4 model = SaleMotion(go) * go->LocalToWorld() *
+                          glm::translate(glm::mat4(1.0f), r.offset) *
                           glm::scale(glm::mat4(1.0f), r.size);
         glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
         glm::vec4 color = r.color;
@@ -510,6 +555,7 @@ struct Renderer::Impl {
                 }
             }
         });
+        now3D = engine.GameTime();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
@@ -586,15 +632,10 @@ struct Renderer::Impl {
         Rect rect = parent;
         auto* rt = go->GetComponent<engine::RectTransform>();
         if (rt && !isCanvas) {
-            glm::vec2 own{go->localScale.x, go->localScale.y};
-            rect = LayoutRect(parent, rt->anchorMin, rt->anchorMax, rt->pivot,
-                              rt->anchoredPosition * scale, rt->sizeDelta * scale);
-            glm::vec2 pivotPos{rect.x + rect.w * rt->pivot.x, rect.y + rect.h * rt->pivot.y};
-            rect.w *= own.x;
-            rect.h *= own.y;
-            rect.x = pivotPos.x - rect.w * rt->pivot.x;
-            rect.y = pivotPos.y - rect.h * rt->pivot.y;
-            scale *= own;
+            // The one layout every host shares.
+            engine::UiRect r =
+                engine::LayoutChild({parent.x, parent.y, parent.w, parent.h}, *go, scale);
+            rect = {r.x, r.y, r.w, r.h};
         }
         auto* button = go->GetComponent<engine::Button>();
         auto* image = go->GetComponent<engine::Image>();
@@ -623,9 +664,13 @@ struct Renderer::Impl {
             const engine::SpriteLook* look =
                 image->sprite.empty() ? nullptr : engine::Sprites::Find(image->sprite);
             if (look) d.color = color * look->fill;
-            ScreenRect(ToWindow(shown), d);
-            if (look && look->pattern == engine::SpritePattern::GiftBox)
-                DrawGiftBox(shown, *look, color);
+            if (look && DrawPicture(shown, *look, color)) {
+                // drawn in its own shapes
+            } else {
+                ScreenRect(ToWindow(shown), d);
+                if (look && look->pattern == engine::SpritePattern::GiftBox)
+                    DrawGiftBox(shown, *look, color);
+            }
             if (image->raycastTarget) hits->push_back({go, rect});
         } else if (button && button->Enabled()) {
             hits->push_back({go, rect});
@@ -651,6 +696,76 @@ struct Renderer::Impl {
                    d);
         ScreenRect(ToWindow(Rect{r.x + r.w * 0.12f, r.y + r.h * 0.40f, r.w * 0.76f, r.h * 0.10f}),
                    d);
+    }
+
+    // A rounded part of a picture, in fractions of its rectangle (y up).
+    void Part(const Rect& r, float x0, float y0, float x1, float y1, glm::vec4 color, float radius,
+              bool flip) {
+        if (flip) {
+            float t = y0;
+            y0 = 1.0f - y1;
+            y1 = 1.0f - t;
+        }
+        FlatDraw d;
+        d.color = color;
+        Rect w = ToWindow(Rect{r.x + r.w * x0, r.y + r.h * y0, r.w * (x1 - x0), r.h * (y1 - y0)});
+        d.radius = std::min(radius * sy, std::min(w.w, w.h) * 0.5f);
+        ScreenRect(w, d);
+    }
+
+    // Pictures made of shapes: the tutorial's pointing hand and the market's
+    // diamond. False for a look drawn as a plain or gift-box rectangle.
+    bool DrawPicture(const Rect& r, const engine::SpriteLook& look, glm::vec4 tint) {
+        using P = engine::SpritePattern;
+        if (look.pattern == P::Hand || look.pattern == P::HandDown) {
+            const bool flip = look.pattern == P::HandDown;
+            const glm::vec4 line = tint * glm::vec4(0.30f, 0.18f, 0.12f, 1.0f);
+            const glm::vec4 skin = tint * look.fill;
+            const glm::vec4 cuff = tint * look.accent;
+            const float o = 3.0f / std::max(r.w, 1.0f), oy = 3.0f / std::max(r.h, 1.0f);
+            // Outline first, then the hand over it: finger, palm, thumb, knuckles, cuff.
+            Part(r, 0.38f - o, 0.46f, 0.62f + o, 1.0f, line, 12.0f, flip);
+            Part(r, 0.16f - o, 0.12f - oy, 0.90f + o, 0.62f + oy, line, 18.0f, flip);
+            Part(r, 0.02f - o, 0.26f - oy, 0.34f + o, 0.50f + oy, line, 12.0f, flip);
+            Part(r, 0.40f, 0.46f + oy, 0.60f, 1.0f - oy, skin, 10.0f, flip);
+            Part(r, 0.18f, 0.12f, 0.88f, 0.62f, skin, 16.0f, flip);
+            Part(r, 0.04f, 0.28f, 0.32f, 0.48f, skin, 10.0f, flip);
+            for (int k = 0; k < 2; ++k) {
+                float x0 = 0.62f + 0.13f * static_cast<float>(k);
+                Part(r, x0, 0.50f, x0 + 0.12f, 0.66f, line, 6.0f, flip);
+                Part(r, x0 + 0.01f, 0.51f, x0 + 0.11f, 0.65f, skin, 5.0f, flip);
+            }
+            Part(r, 0.20f, 0.0f, 0.86f, 0.16f, cuff, 6.0f, flip);
+            return true;
+        }
+        if (look.pattern == P::Diamond) {
+            Rect w = ToWindow(r);
+            glm::vec3 c{w.x + w.w * 0.5f, w.y + w.h * 0.5f, 0.0f};
+            auto gem = [&](float k, glm::vec4 color) {
+                FlatDraw d;
+                d.color = color;
+                d.rectSize = {w.w, w.h};
+                Quad(screen,
+                     {glm::vec3{c.x, c.y - w.h * 0.5f * k, 0},
+                      {c.x + w.w * 0.5f * k, c.y, 0},
+                      {c.x, c.y + w.h * 0.5f * k, 0},
+                      {c.x - w.w * 0.5f * k, c.y, 0}},
+                     d);
+            };
+            gem(1.0f, tint * look.accent);
+            gem(0.78f, tint * look.fill);
+            FlatDraw hi;
+            hi.color = glm::vec4(1.0f, 1.0f, 1.0f, 0.7f * tint.a);
+            hi.rectSize = {w.w, w.h};
+            Quad(screen,
+                 {glm::vec3{c.x - w.w * 0.2f, c.y + w.h * 0.05f, 0},
+                  {c.x, c.y + w.h * 0.05f, 0},
+                  {c.x - w.w * 0.05f, c.y + w.h * 0.3f, 0},
+                  {c.x - w.w * 0.18f, c.y + w.h * 0.2f, 0}},
+                 hi);
+            return true;
+        }
+        return false;
     }
 
     void DrawOverlay(engine::Engine& engine) {
@@ -719,6 +834,14 @@ std::string Renderer::Init(const std::filesystem::path& assets) {
         TTF_CloseFont(f);
     }
     return {};
+}
+
+glm::vec2 Renderer::MeasureText(const std::string& line, float size, bool bold) {
+    TTF_Font* font = impl_->Font(static_cast<int>(std::lround(size)), bold);
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0)
+        return engine::EstimateText(line, size, bold);
+    return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 void Renderer::Draw(engine::Engine& engine, int windowW, int windowH,

@@ -14,6 +14,7 @@
 #include "host/desktop/layout.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/ui_layout.h"
 
 namespace desktop {
 
@@ -46,6 +47,8 @@ class Renderer {
     void Draw(engine::Engine& engine, int windowW, int windowH,
               const std::vector<OverlayPanel>& panels);
     const std::vector<HitTarget>& HitTargets() const { return hits_; }
+    // One line of text measured with the game's fonts, in reference pixels.
+    glm::vec2 MeasureText(const std::string& line, float size, bool bold);
     glm::vec2 Reference() const { return reference_; }
     Rect GameArea() const { return area_; }
 

@@ -101,6 +101,70 @@ inline Samples MergeChime() {
     return s;
 }
 
+// A bright pop and a ding: a machine bought.
+inline Samples Buy() {
+    Samples s = Silence(0.35);
+    AddTone(s, 0.0, 420.0, 0.08, 0.8f, 40.0, 0.001, 9.0, 2);
+    AddTone(s, 0.05, 1567.98, 0.3, 0.6f, 12.0, 0.002, 0.0, 3);
+    Finish(s, 0.7f);
+    return s;
+}
+
+// A quick rising sweep with a bell on top: the prices go up.
+inline Samples Invest() {
+    Samples s = Silence(0.5);
+    AddTone(s, 0.0, 330.0, 0.3, 0.6f, 6.0, 0.01, 3.5, 3);
+    AddTone(s, 0.22, 1318.5, 0.28, 0.5f, 9.0, 0.002, 0.0, 4);
+    Finish(s, 0.7f);
+    return s;
+}
+
+// A short brass-like fanfare: a level bought, or a level opening.
+inline Samples Fanfare(double length = 1.1) {
+    Samples s = Silence(length);
+    const double notes[] = {523.25, 659.25, 783.99, 1046.5};
+    for (int i = 0; i < 3; ++i) AddTone(s, 0.11 * i, notes[i], 0.2, 0.6f, 6.0, 0.01, 0.0, 6);
+    AddTone(s, 0.33, notes[3], length - 0.33, 0.8f, 2.5, 0.01, 0.0, 6);
+    AddTone(s, 0.33, notes[1], length - 0.33, 0.4f, 2.5, 0.01, 0.0, 4);
+    Finish(s, 0.75f);
+    return s;
+}
+
+// A rushing whoosh rising in pitch: a boost starts.
+inline Samples Boost() {
+    Samples s = Silence(0.6);
+    uint32_t seed = 11;
+    float low = 0.0f;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double env = std::sin(kPi * t / 0.6);
+        double k = 0.02 + 0.25 * t;  // the filter opens as it rises
+        low += static_cast<float>(k) * (Noise(seed) - low);
+        s[i] = static_cast<float>(env * low);
+    }
+    AddTone(s, 0.05, 440.0, 0.5, 0.25f, 3.0, 0.05, 1.6, 2);
+    Finish(s, 0.6f);
+    return s;
+}
+
+// Two low buzzing notes, the second lower: that does nothing here.
+inline Samples Denied() {
+    Samples s = Silence(0.3);
+    AddTone(s, 0.0, 220.0, 0.12, 0.7f, 8.0, 0.003, 0.0, 7);
+    AddTone(s, 0.14, 164.8, 0.16, 0.7f, 8.0, 0.003, 0.0, 7);
+    Finish(s, 0.55f);
+    return s;
+}
+
+// A glittering run of high notes: diamonds paid out.
+inline Samples Sparkle() {
+    Samples s = Silence(0.7);
+    const double notes[] = {2093.0, 2637.0, 3136.0, 2637.0, 3520.0};
+    for (int i = 0; i < 5; ++i) AddTone(s, 0.06 * i, notes[i], 0.4, 0.5f, 10.0, 0.001, 0.0, 2);
+    Finish(s, 0.55f);
+    return s;
+}
+
 // A gentle chord pad that loops without a click: every partial and the slow
 // swell complete whole cycles over the loop.
 inline Samples MusicPad(double seconds = 8.0) {
@@ -163,6 +227,11 @@ inline std::string SoundFor(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     auto has = [&](const char* w) { return name.find(w) != std::string::npos; };
+    // The game's own cue names first.
+    static const char* const kCues[] = {"sell",  "buy",    "merge",   "invest", "level",
+                                        "boost", "denied", "diamond", "fanfare"};
+    for (const char* cue : kCues)
+        if (name == cue) return name;
     if (has("music") || has("theme") || has("bgm") || has("loop")) return "music";
     if (has("merge") || has("chime") || has("upgrade") || has("level")) return "merge";
     if (has("cash") || has("sell") || has("coin") || has("money") || has("buy")) return "cash";

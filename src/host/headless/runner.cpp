@@ -11,13 +11,18 @@
 #include "content/scenes.h"
 #include "host/headless/bindings.h"
 #include "host/headless/state_access.h"
+#include "platform/engine/dispatch.h"
+#include "platform/engine/numbers.h"
 #include "platform/engine/random.h"
+#include "platform/engine/safe_json.h"
 #include "platform/engine/wall_clock.h"
 
 namespace headless {
 namespace {
 
 constexpr int64_t kFramesPerSecond = 60;
+// The longest `wait` or `wait-game`: 1,000,000 s, eleven and a half days.
+constexpr double kMaxWaitSeconds = 1e6;
 
 std::vector<std::string> SplitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -117,29 +122,21 @@ void Runner::RunFrames(int64_t n) {
 }
 
 int Runner::ParseInt(const std::string& word) {
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || ptr != word.data() + word.size())
-        throw ScriptError("expected a whole number, got '" + word + "'");
-    return value;
+    auto v = engine::ParseDecimalInteger(word, std::numeric_limits<int>::min(),
+                                         std::numeric_limits<int>::max());
+    if (!v) throw ScriptError(v.error());
+    return static_cast<int>(*v);
 }
 
-double Runner::ParseNumber(const std::string& word) {
-    try {
-        size_t used = 0;
-        double v = std::stod(word, &used);
-        if (used != word.size() || !std::isfinite(v)) throw std::invalid_argument(word);
-        return v;
-    } catch (const std::exception&) {
-        throw ScriptError("expected a number, got '" + word + "'");
-    }
+double Runner::ParseNumber(const std::string& word, double lo, double hi) {
+    auto v = engine::ParseDecimal(word, lo, hi);
+    if (!v) throw ScriptError(v.error());
+    return *v;
 }
 
 float Runner::ParseFloat(const std::string& word) {
-    double v = ParseNumber(word);
-    if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
-        throw ScriptError("expected a 32-bit number, got '" + word + "'");
-    return static_cast<float>(v);
+    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+    return static_cast<float>(ParseNumber(word, -kMax, kMax));
 }
 
 bool Runner::ParseBool(const std::string& word) {
@@ -151,14 +148,12 @@ bool Runner::ParseBool(const std::string& word) {
 void Runner::AddCoreCommands() {
     AddCommand("wait", [](Runner& r, const Args& a) {
         ExpectArgs(a, 1, 1, "wait SECONDS");
-        double s = ParseNumber(a[0]);
-        if (s < 0) throw ScriptError("wait: seconds must not be negative");
+        double s = ParseNumber(a[0], 0, kMaxWaitSeconds);
         r.RunFrames(static_cast<int64_t>(std::ceil(s * kFramesPerSecond - 1e-9)));
     });
     AddCommand("wait-game", [](Runner& r, const Args& a) {
         ExpectArgs(a, 1, 1, "wait-game SECONDS");
-        double s = ParseNumber(a[0]);
-        if (s < 0) throw ScriptError("wait-game: seconds must not be negative");
+        double s = ParseNumber(a[0], 0, kMaxWaitSeconds);
         int64_t target = r.engine().GameTimeNs() + engine::SecondsToNs(s);
         // Real time passes while game time stands still (the application
         // paused, a full-screen advert on screen, a time scale of 0); only ten
@@ -192,13 +187,18 @@ void Runner::AddCoreCommands() {
         if (op->TakesInt()) {
             if (a.size() != 2)
                 throw ScriptError("call: " + a[0] + " takes one whole-number argument");
-            op->callInt(*c, ParseInt(a[1]));
+            const int v = ParseInt(a[1]);
+            if (!op->Accepts(v))
+                throw ScriptError("call: " + a[0] + " takes " + std::to_string(op->minArg) +
+                                  " to " + std::to_string(op->maxArg) + ", got " + a[1]);
+            engine::Guarded([&] { op->callInt(*c, v); }, [&] { return "call " + a[0]; });
         } else if (op->TakesFloat()) {
             if (a.size() != 2) throw ScriptError("call: " + a[0] + " takes one number");
-            op->callFloat(*c, ParseFloat(a[1]));
+            const float v = ParseFloat(a[1]);
+            engine::Guarded([&] { op->callFloat(*c, v); }, [&] { return "call " + a[0]; });
         } else {
             if (a.size() != 1) throw ScriptError("call: " + a[0] + " takes no argument");
-            op->call(*c);
+            engine::Guarded([&] { op->call(*c); }, [&] { return "call " + a[0]; });
         }
     });
     AddCommand("click", [](Runner& r, const Args& a) {
@@ -368,7 +368,8 @@ void Runner::Execute(const std::string& rawLine, std::ostream& out) {
     Args args(words.begin() + 1, words.end());
     if (cmd == "dump") {
         ExpectArgs(args, 0, 0, "dump");
-        out << Dump().dump() << '\n';
+        // Text in the dump may hold bytes from outside (advert network names).
+        out << Dump().dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
         out.flush();
         return;
     }
@@ -377,13 +378,9 @@ void Runner::Execute(const std::string& rawLine, std::ostream& out) {
         if (words.size() < 3) throw ScriptError("usage: set PATH JSON");
         size_t pathStart = line.find(words[1], 3);
         std::string json = Trim(line.substr(pathStart + words[1].size()));
-        Json value;
-        try {
-            value = Json::parse(json);
-        } catch (const std::exception& ex) {
-            throw ScriptError("set: the value is not valid JSON: " + std::string(ex.what()));
-        }
-        std::string why = SetState(words[1], value);
+        auto value = engine::ParseOutsideJson(json);
+        if (!value) throw ScriptError("set: the value is not valid JSON: " + value.error());
+        std::string why = SetState(words[1], *value);
         if (!why.empty()) throw ScriptError("set: " + why);
         return;
     }
@@ -401,10 +398,13 @@ int Runner::RunScript(std::istream& in, const std::string& fileName, std::ostrea
         try {
             Execute(line, out);
         } catch (const ScriptError& ex) {
-            err << fileName << ':' << lineNo << ": " << ex.what() << std::endl;
+            // The reason may quote the line's own bytes.
+            err << engine::EscapeBytes(fileName, false) << ':' << lineNo << ": "
+                << engine::EscapeBytes(ex.what(), false) << std::endl;
             return 2;
         } catch (const std::exception& ex) {
-            err << fileName << ':' << lineNo << ": internal error: " << ex.what() << std::endl;
+            err << engine::EscapeBytes(fileName, false) << ':' << lineNo
+                << ": internal error: " << engine::EscapeBytes(ex.what(), false) << std::endl;
             return 1;
         }
     }

@@ -15,6 +15,7 @@
 
 #include "game/state/game_constants.h"
 #include "game/state/save_data_progress.h"
+#include "host/headless/cli_checks.h"
 #include "host/headless/runner.h"
 #include "host/headless/sim_bot.h"
 #include "host/headless/sim_report.h"
@@ -28,14 +29,15 @@ namespace headless {
 void AddSimulateOptions(CLI::App& app, SimulateOptions& o) {
     app.add_option("--strategy", o.strategy, "greedy, saver or idle")
         ->check(CLI::IsMember({"greedy", "saver", "idle"}));
-    app.add_option("--hours", o.hours, "hours of game time to play")
-        ->check(CLI::Range(0.001, 24.0 * 365));
+    app.add_option("--hours", o.hours, "hours of game time to play, 0.001 to 8760")
+        ->check(DecimalIn(0.001, 24.0 * 365));
     app.add_flag("--ads", o.ads, "watch rewarded adverts where they help");
     app.add_flag("--fast", o.fast, "economy only: products are valued but not simulated");
     app.add_option("--data-dir", o.dataDir, "data directory (default: a new empty temporary one)");
     app.add_option("--out", o.outDir,
                    "folder for sim.csv and sim.svg (default: the current folder)");
-    app.add_option("--seed", o.seed, "seed of the game's random numbers");
+    app.add_option("--seed", o.seed, "seed of the game's random numbers")
+        ->check(SeedNumber());
 }
 
 namespace {
@@ -152,6 +154,11 @@ int RunSimulate(const SimulateOptions& options) {
     if (auto st = engine::PrepareDataDirectory(dir); !st.ok()) {
         std::cerr << "confectory simulate: --data-dir: " << st.error() << '\n';
         return 2;
+    }
+    auto lock = engine::DataDirectoryLock::Acquire(dir);
+    if (!lock) {
+        std::cerr << "confectory simulate: " << lock.error() << "; nothing was read or saved\n";
+        return 1;
     }
     fs::path out = options.outDir ? fs::path(*options.outDir) : fs::current_path();
     if (auto st = engine::PrepareDataDirectory(out, "output folder"); !st.ok()) {

@@ -1,5 +1,7 @@
 #include "platform/engine/engine.h"
 
+#include "platform/engine/dispatch.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -23,13 +25,7 @@ void CollectTree(GameObject* obj, std::vector<GameObject*>& objects,
 
 template <typename Fn>
 void CallSafely(const char* what, Component* c, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& ex) {
-        Log::Error(std::string(what) + " of " + c->Type().Name() + " failed: " + ex.what());
-    } catch (...) {
-        Log::Error(std::string(what) + " of " + c->Type().Name() + " failed");
-    }
+    Guarded(std::forward<Fn>(fn), [&] { return std::string(what) + " of " + c->Type().Name(); });
 }
 }  // namespace
 
@@ -66,13 +62,7 @@ struct Engine::TimedDestroy {
 };
 
 void Routine::promise_type::unhandled_exception() noexcept {
-    try {
-        throw;
-    } catch (const std::exception& ex) {
-        Log::Error(std::string("A timed routine failed: ") + ex.what());
-    } catch (...) {
-        Log::Error("A timed routine failed");
-    }
+    LogDispatchFailure("A timed routine", std::current_exception());
 }
 
 Routine::Awaiter Routine::promise_type::await_transform(WaitSeconds w) noexcept {

@@ -1,6 +1,7 @@
 #include "platform/engine/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,13 +29,33 @@ bool FileExists(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-Result<std::string> ReadAllText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Error{Describe(path, "cannot open for reading: " + ErrnoText())};
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return Error{Describe(path, "read failed")};
-    return out.str();
+Result<std::string> ReadAllText(const fs::path& path, size_t maxBytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error{Describe(path, "cannot open for reading: " + ErrnoText())};
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Error{Describe(path, "read error: " + ErrnoText())};
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > maxBytes)
+        return Error{Describe(path, std::to_string(st.st_size) + " bytes, more than the " +
+                                        std::to_string(maxBytes) + " allowed; not read")};
+    std::string text;
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Error{Describe(path, "read error: " + ErrnoText())};
+        }
+        if (n == 0) break;
+        if (text.size() + static_cast<size_t>(n) > maxBytes)
+            return Error{Describe(path, "more than " + std::to_string(maxBytes) +
+                                            " bytes; not read")};
+        text.append(buf, static_cast<size_t>(n));
+    }
+    return text;
 }
 
 Status WriteAllText(const fs::path& path, const std::string& text) {
@@ -47,49 +68,118 @@ Status WriteAllText(const fs::path& path, const std::string& text) {
 }
 
 namespace {
-Status WriteFd(int fd, const std::string& text, const fs::path& tmp) {
+Status WriteFd(int fd, const std::string& text, const fs::path& target) {
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Error{Describe(tmp, "write failed: " + ErrnoText())};
+            return Error{Describe(target, "write failed: " + ErrnoText())};
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) return Error{Describe(tmp, "flush to disk failed: " + ErrnoText())};
+    if (::fsync(fd) != 0) return Error{Describe(target, "flush to disk failed: " + ErrnoText())};
     return Status::Ok();
+}
+
+// Where a write to `path` lands: the file a symbolic link names (followed to
+// the end), else `path` itself.
+fs::path WriteTarget(const fs::path& path) {
+    std::error_code ec;
+    fs::path target = path;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
+        fs::path next = fs::read_symlink(target, ec);
+        if (ec) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
+}
+
+std::string TemporaryPrefix(const fs::path& target) {
+    return "." + target.filename().string() + ".";
 }
 }  // namespace
 
 Status WriteAllTextAtomic(const fs::path& path, const std::string& text) {
-    fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    std::string pattern = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    const fs::path target = WriteTarget(path);
+    fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string pattern = (dir / (TemporaryPrefix(target) + "XXXXXX")).string();
     int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return Error{Describe(path, "cannot create temporary file: " + ErrnoText())};
+    if (fd < 0) return Error{Describe(path, "cannot create a temporary file beside it: " + ErrnoText())};
     fs::path tmp = pattern;
-    Status written = WriteFd(fd, text, tmp);
+    Status written = WriteFd(fd, text, path);
     if (::close(fd) != 0 && written.ok())
-        written = Error{Describe(tmp, "close failed: " + ErrnoText())};
+        written = Error{Describe(path, "close failed: " + ErrnoText())};
     if (!written.ok()) {
         ::unlink(tmp.c_str());
         return written;
     }
     ::chmod(tmp.c_str(), 0644);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         std::string why = ErrnoText();
         ::unlink(tmp.c_str());
         return Error{Describe(path, "cannot replace: " + why)};
     }
-    // Make the rename itself durable.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    // The rename is only durable once the directory is on disk.
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return Error{Describe(path, "cannot open its folder to flush it: " + ErrnoText())};
+    int synced = ::fsync(dfd);
+    std::string why = synced != 0 ? ErrnoText() : std::string();
+    ::close(dfd);
+    if (synced != 0) return Error{Describe(path, "flush of its folder to disk failed: " + why)};
     return Status::Ok();
+}
+
+int RemoveStaleTemporaries(const fs::path& path) {
+    const fs::path target = WriteTarget(path);
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string prefix = TemporaryPrefix(target);
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // mkstemp's six characters after the prefix.
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::error_code kind;
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), kind))) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+Result<DataDirectoryLock> DataDirectoryLock::Acquire(const fs::path& dir) {
+    const fs::path file = dir / kFileName;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return Error{Describe(dir, "cannot open the lock file: " + ErrnoText())};
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        std::string why = errno == EWOULDBLOCK
+                              ? "another Confectory game is using this data directory"
+                              : "cannot lock the data directory: " + ErrnoText();
+        ::close(fd);
+        return Error{Describe(dir, why)};
+    }
+    return DataDirectoryLock(fd);
+}
+
+DataDirectoryLock::DataDirectoryLock(DataDirectoryLock&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+DataDirectoryLock& DataDirectoryLock::operator=(DataDirectoryLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+DataDirectoryLock::~DataDirectoryLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
 
 fs::path DefaultDataDirectory() {

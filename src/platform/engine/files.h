@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file text reading and writing, and the per-user data directory.
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "platform/engine/result.h"
@@ -8,12 +10,41 @@
 namespace engine {
 
 bool FileExists(const std::filesystem::path& path);
-Result<std::string> ReadAllText(const std::filesystem::path& path);
+// A file larger than `maxBytes` is an error, found before it is read; so is an
+// I/O error while reading (a read error, never a short text).
+Result<std::string> ReadAllText(const std::filesystem::path& path,
+                                size_t maxBytes = std::numeric_limits<size_t>::max());
 // Creates or replaces the file. Not atomic: a crash midway leaves a partial file.
 Status WriteAllText(const std::filesystem::path& path, const std::string& text);
 // Writes a temporary file beside the target, flushes it to disk and renames it
 // over the target, so the target is always either the old or the new text.
+// Success means the directory entry is on disk too. A target that is a
+// symbolic link is replaced where it points, the link kept. Errors name the
+// target, never the temporary file.
 Status WriteAllTextAtomic(const std::filesystem::path& path, const std::string& text);
+// Removes the temporary files WriteAllTextAtomic leaves for `path` when the
+// process is killed midway; returns how many. Only for a caller that alone
+// writes `path` (see DataDirectoryLock).
+int RemoveStaleTemporaries(const std::filesystem::path& path);
+
+// An exclusive lock on a data directory for as long as this lives (flock on a
+// lock file inside it), so two games never write one save.
+class DataDirectoryLock {
+  public:
+    // The error names the directory and says it is in use.
+    static Result<DataDirectoryLock> Acquire(const std::filesystem::path& dir);
+    DataDirectoryLock(DataDirectoryLock&& other) noexcept;
+    DataDirectoryLock& operator=(DataDirectoryLock&& other) noexcept;
+    DataDirectoryLock(const DataDirectoryLock&) = delete;
+    DataDirectoryLock& operator=(const DataDirectoryLock&) = delete;
+    ~DataDirectoryLock();
+
+    static constexpr const char* kFileName = ".confectory.lock";
+
+  private:
+    explicit DataDirectoryLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
 
 // The per-user data directory: an explicit override, else
 // $XDG_DATA_HOME/confectory, else ~/.local/share/confectory.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/engine/safe_json.h"
+
 namespace engine {
 namespace {
 
@@ -33,6 +35,8 @@ void Log::Error(std::string text) {
 }
 
 void Log::Write(LogLevel level, std::string text) {
+    // A line may quote outside bytes: it stays valid UTF-8 for every sink.
+    if (!IsValidUtf8(text)) text = EscapeBytes(text, false);
     LogLine line{level, std::move(text)};
     std::vector<Sink> sinks;
     bool toStderr;

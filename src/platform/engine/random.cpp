@@ -1,5 +1,7 @@
 #include "platform/engine/random.h"
 
+#include <algorithm>
+
 namespace engine {
 
 std::mt19937_64& Random::Generator() {
@@ -11,16 +13,33 @@ void Random::Seed(uint64_t seed) {
     Generator().seed(seed);
 }
 
+// The draws below use only the generator's raw 64-bit output, which the
+// standard fixes bit for bit: the standard distributions are not specified
+// that far and give other numbers on other standard libraries.
+
+uint64_t Random::Below(uint64_t bound) {
+    if (bound <= 1) return 0;
+    // Reject the top partial run of outputs so every value is equally likely.
+    const uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
+    uint64_t r;
+    do {
+        r = Generator()();
+    } while (r >= limit);
+    return r % bound;
+}
+
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
-    std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-    return d(Generator());
+    const auto span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) -
+                                            static_cast<int64_t>(minInclusive));
+    return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(Below(span)));
 }
 
 float Random::Range(float min, float max) {
     if (max <= min) return min;
-    std::uniform_real_distribution<float> d(min, max);
-    return d(Generator());
+    // 24 random bits spread over [0, 1], both ends included.
+    const float unit = static_cast<float>(Generator()() >> 40) / 16777215.0f;
+    return std::min(min + (max - min) * unit, max);
 }
 
 float Random::Value() {

@@ -15,6 +15,8 @@ class Random {
     static float Range(float min, float max);
     // Float in [0, 1].
     static float Value();
+    // A whole number in [0, bound), evenly spread; 0 when bound is 0 or 1.
+    static uint64_t Below(uint64_t bound);
     static std::mt19937_64& Generator();
 };
 

@@ -10,10 +10,11 @@
 //
 // The awaitables are plain data on purpose: keep them that way (or give them a
 // constructor) so a brace-initialised temporary is never destroyed twice.
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <utility>
+
+#include "platform/engine/coroutine.h"
 
 namespace engine {
 
@@ -35,7 +36,7 @@ enum class WakeKind { Now, NextFrame, GameTime, RealTime, Condition };
 class Routine {
   public:
     struct promise_type;
-    using HandleType = std::coroutine_handle<promise_type>;
+    using HandleType = coro::coroutine_handle<promise_type>;
 
     struct Awaiter {
         promise_type* promise;
@@ -55,8 +56,8 @@ class Routine {
         std::function<bool()> condition;
 
         Routine get_return_object() { return Routine(HandleType::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
 

@@ -19,6 +19,7 @@ struct LinkState {
     SystemLinks::Opener opener;
     std::vector<std::string> recorded;
     size_t taken = 0;
+    bool storePages = true;
 };
 
 LinkState& State() {
@@ -119,6 +120,18 @@ bool SystemLinks::DesktopOpener(const std::string& url) {
         return false;
     }
     return true;
+}
+
+void SystemLinks::SetStorePagesAvailable(bool available) {
+    LinkState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.storePages = available;
+}
+
+bool SystemLinks::StorePagesAvailable() {
+    LinkState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.storePages;
 }
 
 const std::vector<std::string>& SystemLinks::Recorded() {

@@ -29,6 +29,11 @@ class SystemLinks {
     // Starts xdg-open with the link as its one argument (no shell), detached.
     static bool DesktopOpener(const std::string& url);
 
+    // Whether store pages can be shown here at all: a desktop has no store app,
+    // so its controls that lead there say so instead of doing nothing.
+    static void SetStorePagesAvailable(bool available);
+    static bool StorePagesAvailable();
+
     // Links the recording opener was given, oldest first.
     static const std::vector<std::string>& Recorded();
     // The links recorded since the previous call.

@@ -18,8 +18,13 @@ struct Operation {
     std::function<void(Component&)> call;              // set when it takes no argument
     std::function<void(Component&, int)> callInt;      // set when it takes one integer
     std::function<void(Component&, float)> callFloat;  // set when it takes one float
+    // The integers the operation is declared for; callInt with any other does
+    // nothing, and the runner refuses it as a script error.
+    int minArg = 0;
+    int maxArg = 0;
     bool TakesInt() const { return static_cast<bool>(callInt); }
     bool TakesFloat() const { return static_cast<bool>(callFloat); }
+    bool Accepts(int v) const { return v >= minArg && v <= maxArg; }
 };
 
 struct FieldInfo {
@@ -63,11 +68,16 @@ Operation Op(std::string name, void (T::*fn)()) {
     return op;
 }
 
+// An operation taking one integer declares the integers it takes, [lo, hi].
 template <typename T>
-Operation Op(std::string name, void (T::*fn)(int)) {
+Operation Op(std::string name, void (T::*fn)(int), int lo, int hi) {
     Operation op;
     op.name = std::move(name);
-    op.callInt = [fn](Component& c, int v) { (static_cast<T&>(c).*fn)(v); };
+    op.minArg = lo;
+    op.maxArg = hi;
+    op.callInt = [fn, lo, hi](Component& c, int v) {
+        if (v >= lo && v <= hi) (static_cast<T&>(c).*fn)(v);
+    };
     return op;
 }
 

@@ -47,7 +47,8 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 // How a named picture looks: the game describes its pictures instead of
 // shipping image files, and a host draws them from these descriptions.
-enum class SpritePattern { Plain, GiftBox };
+// Hand points up (its fingertip at the top centre), HandDown down (bottom centre).
+enum class SpritePattern { Plain, GiftBox, Hand, HandDown, Diamond };
 struct SpriteLook {
     glm::vec4 fill{1.0f};
     glm::vec4 accent{1.0f};

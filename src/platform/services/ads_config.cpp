@@ -6,6 +6,7 @@
 
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
+#include "platform/engine/safe_json.h"
 
 namespace services {
 
@@ -25,14 +26,11 @@ bool ReadAdsSettings(const std::filesystem::path& file, AdsSettings& settings) {
                            "; the advert settings keep their previous values");
         return false;
     };
-    auto text = engine::ReadAllText(file);
+    auto text = engine::ReadAllText(file, engine::kJsonMaxBytes);
     if (!text) return fail(text.error());
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::exception& e) {
-        return fail(e.what());
-    }
+    auto parsed = engine::ParseOutsideJson(*text);
+    if (!parsed) return fail(parsed.error());
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) return fail("the top level is not a JSON object");
     const std::pair<const char*, std::string AdsSettings::*> keys[] = {
         {"sdkKey", &AdsSettings::sdkKey},

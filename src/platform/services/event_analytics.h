@@ -42,7 +42,8 @@ class EventAnalyticsService {
         LogEvent(name, {Parameter{param, value}});
     }
 
-    // Completes on a worker thread: `done` runs there, not on the game thread.
+    // The check itself runs on a worker thread; `done` runs on the game thread
+    // (posted to its queue), like every other completion.
     virtual void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) = 0;
     virtual void SetAnalyticsCollectionEnabled(bool enabled) = 0;
 };

@@ -11,6 +11,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
+#include "platform/engine/safe_json.h"
 #include "platform/engine/wall_clock.h"
 
 namespace services {
@@ -301,9 +302,12 @@ void LocalEventAnalytics::CheckAndFixDependenciesAsync(std::function<void(Depend
         std::lock_guard lock(mutex_);
         status = status_;
     }
-    // The platform answers on a thread of its own.
-    workers_.Run([done = std::move(done), status] {
-        if (done) done(status);
+    // The platform checks on a thread of its own; the answer is handed to the
+    // game thread, which alone touches scene objects and their handles.
+    workers_.Run([this, done = std::move(done), status] {
+        queue_.Post([done, status] {
+            if (done) done(status);
+        });
     });
 }
 
@@ -406,21 +410,19 @@ TaskHandle LocalRemoteConfig::FetchAsync(std::chrono::seconds,
             values.clear();
             script = FetchScript::Success;
             if (engine::FileExists(*file)) {
-                auto text = engine::ReadAllText(*file);
+                auto text = engine::ReadAllText(*file, engine::kJsonMaxBytes);
                 std::string reason;
                 if (!text) {
                     reason = text.error();
                 } else {
-                    try {
-                        auto j = nlohmann::json::parse(*text);
-                        if (!j.is_object()) {
-                            reason = "the top level is not a JSON object";
-                        } else {
-                            for (auto& [k, v] : j.items())
-                                values[k] = v.is_string() ? v.get<std::string>() : v.dump();
-                        }
-                    } catch (const nlohmann::json::exception& e) {
-                        reason = e.what();
+                    auto j = engine::ParseOutsideJson(*text);
+                    if (!j) {
+                        reason = j.error();
+                    } else if (!j->is_object()) {
+                        reason = "the top level is not a JSON object";
+                    } else {
+                        for (auto& [k, v] : j->items())
+                            values[k] = v.is_string() ? v.get<std::string>() : v.dump();
                     }
                 }
                 if (!reason.empty()) {
@@ -525,6 +527,11 @@ char g_notePath[4096];
 volatile sig_atomic_t g_collect = 0;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 struct sigaction g_previous[std::size(kFatalSignals)];
+// A stack overflow leaves no stack to run the handler on: it runs on this one.
+// 64 KiB, well above SIGSTKSZ, for the handler and a sanitizer's report.
+alignas(16) char g_altStack[64 * 1024];
+stack_t g_previousAltStack{};
+bool g_altStackInstalled = false;
 
 void OnFatalSignal(int sig) {
     if (g_collect) {
@@ -562,7 +569,13 @@ LocalCrashReporter::LocalCrashReporter(std::optional<std::filesystem::path> note
     struct sigaction sa {};
     sa.sa_handler = OnFatalSignal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = static_cast<int>(SA_RESETHAND);
+    sa.sa_flags = static_cast<int>(SA_RESETHAND | SA_ONSTACK);
+    // The alternate stack belongs to the thread that sets it: the game thread,
+    // which is where a runaway recursion would be.
+    stack_t ss{};
+    ss.ss_sp = g_altStack;
+    ss.ss_size = sizeof g_altStack;
+    g_altStackInstalled = ::sigaltstack(&ss, &g_previousAltStack) == 0;
     for (size_t i = 0; i < std::size(kFatalSignals); ++i)
         sigaction(kFatalSignals[i], &sa, &g_previous[i]);
     handlersInstalled_ = true;
@@ -573,6 +586,11 @@ LocalCrashReporter::~LocalCrashReporter() {
     g_collect = 0;
     for (size_t i = 0; i < std::size(kFatalSignals); ++i)
         sigaction(kFatalSignals[i], &g_previous[i], nullptr);
+    if (g_altStackInstalled) {
+        // A sanitizer's own alternate stack, or none, comes back.
+        ::sigaltstack(&g_previousAltStack, nullptr);
+        g_altStackInstalled = false;
+    }
 }
 
 void LocalCrashReporter::SetCrashlyticsCollectionEnabled(bool enabled) {
@@ -586,21 +604,32 @@ void LocalCrashReporter::SetCrashlyticsCollectionEnabled(bool enabled) {
 
 void RecordingHaptics::Play(HapticKind kind) {
     std::lock_guard lock(mutex_);
-    played_.push_back(kind);
+    ++total_;
     pending_.push_back(kind);
+    if (pending_.size() > kKept) pending_.pop_front();
 }
 
-Json RecordingHaptics::Take() {
+std::vector<HapticKind> RecordingHaptics::TakeKinds() {
     std::lock_guard lock(mutex_);
-    Json out = Json::array();
-    for (auto k : pending_) out.push_back(std::string(ToString(k)));
+    std::vector<HapticKind> out(pending_.begin(), pending_.end());
     pending_.clear();
     return out;
 }
 
-std::vector<HapticKind> RecordingHaptics::Played() const {
+Json RecordingHaptics::Take() {
+    Json out = Json::array();
+    for (auto k : TakeKinds()) out.push_back(std::string(ToString(k)));
+    return out;
+}
+
+uint64_t RecordingHaptics::TotalPlayed() const {
     std::lock_guard lock(mutex_);
-    return played_;
+    return total_;
+}
+
+size_t RecordingHaptics::Pending() const {
+    std::lock_guard lock(mutex_);
+    return pending_.size();
 }
 
 // --- the sets
@@ -621,7 +650,7 @@ LocalAdNetwork::Options SandboxAdOptions() {
 
 ScriptedServices::ScriptedServices(engine::Engine& engine)
     : ads(engine, ScriptedAdOptions()),
-      eventAnalytics(analyticsLog, workers),
+      eventAnalytics(analyticsLog, workers, queue),
       designAnalytics(analyticsLog),
       remoteConfig(queue) {
     Services::Install(ServiceSet{&ads, &eventAnalytics, &designAnalytics, &remoteConfig,
@@ -649,7 +678,7 @@ DesktopServices::DesktopServices(engine::Engine& engine, const std::filesystem::
     : eventLog(dataDir / kEventAnalyticsFile),
       designLog(dataDir / kDesignAnalyticsFile),
       ads(engine, SandboxAdOptions()),
-      eventAnalytics(eventLog, workers),
+      eventAnalytics(eventLog, workers, queue),
       designAnalytics(designLog),
       remoteConfig(queue),
       crashReporter(dataDir / kCrashNoteFile) {
@@ -674,11 +703,7 @@ void DesktopServices::Tick(double realSeconds) {
 }
 
 std::vector<HapticKind> DesktopServices::TakeHaptics() {
-    auto all = haptics.Played();
-    std::vector<HapticKind> out(all.begin() + static_cast<std::ptrdiff_t>(hapticsSeen_), all.end());
-    hapticsSeen_ = all.size();
-    haptics.Take();
-    return out;
+    return haptics.TakeKinds();
 }
 
 std::unique_ptr<DesktopServices> InstallDesktop(engine::Engine& engine,

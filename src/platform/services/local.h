@@ -2,6 +2,7 @@
 // Local stand-ins for the outside services, shared by the scripted runner and
 // the desktop player. Everything they are asked is recorded so that tests and
 // the runner's dumps can show it.
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -163,7 +164,8 @@ class LocalAdNetwork final : public AdMediationService {
 
 class LocalEventAnalytics final : public EventAnalyticsService {
   public:
-    LocalEventAnalytics(RecordLog& log, Workers& workers) : log_(log), workers_(workers) {}
+    LocalEventAnalytics(RecordLog& log, Workers& workers, MainThreadQueue& queue)
+        : log_(log), workers_(workers), queue_(queue) {}
     void LogEvent(const std::string& name, const std::vector<Parameter>& parameters) override;
     void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override;
     void SetAnalyticsCollectionEnabled(bool enabled) override;
@@ -173,6 +175,7 @@ class LocalEventAnalytics final : public EventAnalyticsService {
   private:
     RecordLog& log_;
     Workers& workers_;
+    MainThreadQueue& queue_;
     mutable std::mutex mutex_;
     DependencyStatus status_;
     bool collection_ = false;
@@ -249,15 +252,21 @@ class LocalCrashReporter final : public CrashReporterService {
     bool handlersInstalled_ = false;
 };
 
+// Keeps the kinds played since they were last taken, at most kKept of them
+// (the oldest go first), so a run nobody reads stays the same size.
 class RecordingHaptics final : public HapticsService {
   public:
+    static constexpr size_t kKept = 256;
     void Play(HapticKind kind) override;
-    Json Take();  // kinds played since the last Take
-    std::vector<HapticKind> Played() const;
+    Json Take();  // kinds played since the last Take (the newest kKept)
+    std::vector<HapticKind> TakeKinds();
+    uint64_t TotalPlayed() const;
+    size_t Pending() const;
 
   private:
     mutable std::mutex mutex_;
-    std::vector<HapticKind> played_, pending_;
+    std::deque<HapticKind> pending_;
+    uint64_t total_ = 0;
 };
 
 // --- the full sets a host installs --------------------------------------------------------
@@ -324,7 +333,6 @@ class DesktopServices {
     RecordingHaptics haptics;
 
   private:
-    size_t hapticsSeen_ = 0;
 };
 
 std::unique_ptr<DesktopServices> InstallDesktop(engine::Engine& engine,

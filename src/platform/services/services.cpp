@@ -1,5 +1,7 @@
 #include "platform/services/services.h"
 
+#include "platform/engine/dispatch.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -97,15 +99,17 @@ void MainThreadQueue::Post(std::function<void()> fn) {
 }
 
 void MainThreadQueue::Drain() {
-    for (;;) {
-        std::vector<std::function<void()>> batch;
-        {
-            std::lock_guard lock(mutex_);
-            batch.swap(pending_);
-        }
-        if (batch.empty()) return;
-        for (auto& fn : batch) fn();
+    while (!Empty()) DrainOnce();
+}
+
+void MainThreadQueue::DrainOnce() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(pending_);
     }
+    for (auto& fn : batch)
+        engine::Guarded(fn, [] { return std::string("A completion on the game thread"); });
 }
 
 bool MainThreadQueue::Empty() const {
@@ -114,8 +118,14 @@ bool MainThreadQueue::Empty() const {
 }
 
 void Workers::Run(std::function<void()> fn) {
+#ifdef CONFECTORY_NO_THREADS
+    // A build without threads runs the work at once, on the calling thread;
+    // what it hands back still goes through the main-thread queue.
+    fn();
+#else
     std::lock_guard lock(mutex_);
     threads_.emplace_back(std::move(fn));
+#endif
 }
 
 void Workers::JoinAll() {

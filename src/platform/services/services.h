@@ -23,6 +23,8 @@ class MainThreadQueue {
     void Post(std::function<void()> fn);
     // Runs everything posted so far (and what that posts in turn).
     void Drain();
+    // Runs what is posted so far, leaving what that posts for later.
+    void DrainOnce();
     bool Empty() const;
 
   private:
@@ -30,7 +32,8 @@ class MainThreadQueue {
     std::vector<std::function<void()>> pending_;
 };
 
-// Worker threads that services start; joined by their owner.
+// Worker threads that services start; joined by their owner. Built with
+// CONFECTORY_NO_THREADS (a toolchain without threads), the work runs inline.
 class Workers {
   public:
     ~Workers() { JoinAll(); }

@@ -1,5 +1,7 @@
 #include "platform/tween/tween.h"
 
+#include "platform/engine/dispatch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -26,13 +28,7 @@ float Lerp(float a, float b, float e) {
 
 void RunSafely(const char* what, const std::function<void()>& fn) {
     if (!fn) return;
-    try {
-        fn();
-    } catch (const std::exception& ex) {
-        engine::Log::Error(std::string("Tween ") + what + " failed: " + ex.what());
-    } catch (...) {
-        engine::Log::Error(std::string("Tween ") + what + " failed");
-    }
+    engine::Guarded(fn, [&] { return std::string("Tween ") + what; });
 }
 
 // Oscillation cycles of punch and shake: `vibrato` per second, at least two.

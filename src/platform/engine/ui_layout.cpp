@@ -1,0 +1,172 @@
+#include "platform/engine/ui_layout.h"
+
+#include <algorithm>
+
+namespace engine {
+
+UiRect UiRect::Union(const UiRect& o) const {
+    float x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    float x1 = std::max(x + w, o.x + o.w), y1 = std::max(y + h, o.y + o.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+UiRect LayoutChild(const UiRect& parent, const GameObject& widget, glm::vec2& scale) {
+    const auto* rt = widget.GetComponent<RectTransform>();
+    if (!rt) return parent;
+    glm::vec2 pmin{parent.x, parent.y}, psize{parent.w, parent.h};
+    glm::vec2 amin = pmin + rt->anchorMin * psize;
+    glm::vec2 amax = pmin + rt->anchorMax * psize;
+    glm::vec2 size = (amax - amin) + rt->sizeDelta * scale;
+    glm::vec2 pivotPos = amin + (amax - amin) * rt->pivot + rt->anchoredPosition * scale;
+    // The transform's own position moves the widget too (tweens and code that
+    // place a widget by its position rather than its anchors).
+    pivotPos += glm::vec2(widget.localPosition.x, widget.localPosition.y) * scale;
+    glm::vec2 own{widget.localScale.x, widget.localScale.y};
+    size *= own;
+    scale *= own;
+    glm::vec2 min = pivotPos - size * rt->pivot;
+    return {min.x, min.y, size.x, size.y};
+}
+
+std::optional<WidgetPlacement> PlaceWidget(const GameObject& widget) {
+    std::vector<const GameObject*> chain;
+    const GameObject* canvas = nullptr;
+    for (const GameObject* go = &widget; go; go = go->Parent()) {
+        if (auto* c = go->GetComponent<Canvas>(); c && c->Enabled()) {
+            canvas = go;
+            break;
+        }
+        chain.push_back(go);
+    }
+    if (!canvas) return std::nullopt;
+    const glm::vec2 ref = canvas->GetComponent<Canvas>()->referenceResolution;
+    WidgetPlacement out;
+    out.canvas = canvas;
+    out.rect = {0, 0, ref.x, ref.y};
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        out.rect = LayoutChild(out.rect, **it, out.scale);
+    return out;
+}
+
+glm::vec2 EstimateText(const std::string& line, float size, bool bold) {
+    size_t chars = 0;
+    for (char c : line)
+        if ((static_cast<unsigned>(c) & 0xC0u) != 0x80u) ++chars;  // count code points, not bytes
+    return {static_cast<float>(chars) * size * (bold ? 0.64f : 0.58f), size * 1.2f};
+}
+
+UiRect TextBox(const std::string& text, float size, bool bold, TextAlign align, const UiRect& rect,
+               const TextMeasure& measure) {
+    std::vector<glm::vec2> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == '\n') {
+            std::string line = text.substr(start, i - start);
+            lines.push_back(line.empty() ? glm::vec2(0.0f, size * 1.15f)
+                                         : measure(line, size, bold));
+            start = i + 1;
+        }
+    float total = 0, widest = 0;
+    for (glm::vec2 l : lines) {
+        total += l.y;
+        widest = std::max(widest, l.x);
+    }
+    // Too wide: the host shrinks the text to the rectangle's width.
+    float k = (rect.w > 1.0f && widest > rect.w) ? rect.w / widest : 1.0f;
+    float w = widest * k, h = total * k;
+    float x = align == TextAlign::Left    ? rect.x
+              : align == TextAlign::Right ? rect.x + rect.w - w
+                                          : rect.x + (rect.w - w) * 0.5f;
+    return {x, rect.y + (rect.h - h) * 0.5f, w, h};
+}
+
+namespace {
+
+struct Node {
+    const GameObject* go;
+    UiRect rect;
+    glm::vec2 scale;
+    size_t end = 0;  // one past the last node of its subtree
+};
+
+void Collect(const GameObject* go, const UiRect& parent, glm::vec2 scale, bool isCanvas,
+             std::vector<Node>& out) {
+    if (!go->ActiveSelf()) return;
+    UiRect rect = isCanvas ? parent : LayoutChild(parent, *go, scale);
+    size_t index = out.size();
+    out.push_back({go, rect, scale});
+    for (auto& child : go->Children()) Collect(child.get(), rect, scale, false, out);
+    out[index].end = out.size();
+}
+
+void FindCanvases(const GameObject* go, std::vector<std::pair<int, const GameObject*>>& out) {
+    if (!go->ActiveSelf()) return;
+    if (auto* c = go->GetComponent<Canvas>(); c && c->Enabled()) {
+        out.push_back({c->sortingOrder, go});
+        return;  // nested canvases draw with their parent
+    }
+    for (auto& ch : go->Children()) FindCanvases(ch.get(), out);
+}
+
+const Button* ShowingButton(const GameObject* go) {
+    auto* b = go->GetComponent<Button>();
+    return b && b->IsActiveAndEnabled() ? b : nullptr;
+}
+
+bool Blocks(const GameObject* go) {
+    auto* image = go->GetComponent<Image>();
+    return image && image->Enabled() && image->raycastTarget;
+}
+
+}  // namespace
+
+std::vector<Control> VisibleControls(Engine& engine, const TextMeasure& measure) {
+    std::vector<std::pair<int, const GameObject*>> canvases;
+    for (Scene* s : engine.LoadedScenes())
+        for (auto& root : s->Roots()) FindCanvases(root.get(), canvases);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Node> nodes;
+    for (auto& [order, go] : canvases) {
+        glm::vec2 ref = go->GetComponent<Canvas>()->referenceResolution;
+        Collect(go, {0, 0, ref.x, ref.y}, {1.0f, 1.0f}, true, nodes);
+    }
+
+    std::vector<Control> out;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node& n = nodes[i];
+        const Button* button = ShowingButton(n.go);
+        if (!button) continue;
+        Control c;
+        c.object = n.go;
+        c.name = n.go->name;
+        c.rect = n.rect;
+        c.interactable = button->interactable;
+        bool picture = false;
+        for (size_t j = i; j < n.end; ++j) {
+            const GameObject* part = nodes[j].go;
+            if (auto* image = part->GetComponent<Image>(); image && image->Enabled())
+                picture |= image->color.a > 0.01f;
+            auto* t = part->GetComponent<Text>();
+            if (!t || !t->Enabled() || t->text.empty() || t->color.a <= 0.0f) continue;
+            UiRect box = TextBox(t->text, t->fontSize * nodes[j].scale.y, t->bold, t->align,
+                                 nodes[j].rect, measure);
+            c.textRect = c.textRect ? c.textRect->Union(box) : box;
+            c.text += (c.text.empty() ? "" : " ") + t->text;
+        }
+        // Buttons inside this one are parts of it.
+        const size_t end = n.end;
+        if (!picture && c.text.empty()) {
+            i = end - 1;
+            continue;  // a bare tap surface, not a control
+        }
+        bool covered = false;
+        for (size_t j = end; j < nodes.size() && !covered; ++j)
+            covered = Blocks(nodes[j].go) && nodes[j].rect.Holds(n.rect);
+        if (!covered) out.push_back(std::move(c));
+        i = end - 1;
+    }
+    return out;
+}
+
+}  // namespace engine

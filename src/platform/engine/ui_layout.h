@@ -1,0 +1,78 @@
+#pragma once
+// Where the overlay's widgets stand on the screen, worked out from their rect
+// transforms exactly as a host draws them, and the list of the controls a
+// player can see and tap. Every host (the desktop window, a browser build, the
+// tests) asks here, so they all agree on one layout.
+#include <functional>
+#include <glm/glm.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/ui.h"
+
+namespace engine {
+
+// Reference pixels of the widget's canvas, origin at the bottom left.
+struct UiRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool Contains(glm::vec2 p) const {
+        return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+    }
+    // Whether `inner` lies inside this rectangle, `margin` pixels clear of each edge.
+    bool Holds(const UiRect& inner, float margin = 0.0f) const {
+        return inner.x >= x + margin && inner.y >= y + margin &&
+               inner.x + inner.w <= x + w - margin && inner.y + inner.h <= y + h - margin;
+    }
+    bool Overlaps(const UiRect& o) const {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+    UiRect Union(const UiRect& o) const;
+};
+
+// A child's rectangle in its parent's, as a rect transform lays it out:
+// anchors, pivot, anchored position and size, all multiplied by `scale` (the
+// parents' local scales), then the widget's own local scale about its pivot
+// and its local position as a further offset.
+UiRect LayoutChild(const UiRect& parent, const GameObject& widget, glm::vec2& scale);
+
+// The canvas rectangle and text scale of a widget: nullopt when it is not under
+// an active canvas. Inactive widgets are placed too (where they would show).
+struct WidgetPlacement {
+    UiRect rect;
+    glm::vec2 scale{1.0f};
+    const GameObject* canvas = nullptr;
+};
+std::optional<WidgetPlacement> PlaceWidget(const GameObject& widget);
+
+// Width and height of one line of text at a font size in reference pixels.
+using TextMeasure = std::function<glm::vec2(const std::string& line, float size, bool bold)>;
+// A rough measure for hosts without fonts: 0.6 em per character, 1.2 em high.
+glm::vec2 EstimateText(const std::string& line, float size, bool bold);
+
+// The box a text takes inside its widget's rectangle, as a host draws it: each
+// line measured, shrunk to the rectangle's width when too wide, centred
+// vertically and placed by its alignment.
+UiRect TextBox(const std::string& text, float size, bool bold, TextAlign align, const UiRect& rect,
+               const TextMeasure& measure);
+
+// One control a player can see: a showing button with a picture or a text,
+// not wholly under a raycast-blocking widget drawn after it. A button inside
+// another (an advert overlay over its purchase button) counts as part of the
+// outer one. `text` joins the control's showing texts with spaces, in draw
+// order; `textRect` covers them all.
+struct Control {
+    const GameObject* object = nullptr;
+    std::string name;
+    UiRect rect;
+    std::string text;
+    std::optional<UiRect> textRect;
+    bool interactable = true;
+};
+
+// The controls of every loaded scene, in draw order.
+std::vector<Control> VisibleControls(Engine& engine, const TextMeasure& measure);
+
+}  // namespace engine
