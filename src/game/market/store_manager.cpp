@@ -7,6 +7,7 @@
 #include "game/factory/game_controller.h"
 #include "game/market/ad_free_dates.h"
 #include "game/state/game_constants.h"
+#include "game/state/save_data_progress.h"
 
 using engine::GameObject;
 using engine::Handle;
@@ -183,6 +184,7 @@ void StoreManager::SelectBox(bool luxury, int index) {
     if (auto* picture = At(luxury ? luxuaryRenders : sweetRenders, index))
         ShowPreview(*picture, true);
     if (GameController::Instance) GameController::Instance->UpdateBox();
+    SaveDataProgress::SaveSoon();
 }
 
 void StoreManager::RequestBoxAdvert(bool luxury, int index) {
@@ -233,6 +235,7 @@ void StoreManager::SelectSpacialBtn(int index) {
         game_analytics::SendAdBlockStoreItem(index);
         GameConstants::canShowAds = false;
         if (AdsManager::Instance) AdsManager::Instance->HideBannerAds();
+        SaveDataProgress::SaveSoon();
         return;
     }
     if (!AdsManager::Instance) return;
