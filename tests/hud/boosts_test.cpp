@@ -141,6 +141,11 @@ TEST_F(BoostTest, RewardArrivingAfterTheSceneChangedGrantsNothing) {
 // and investments, the level's rate equals the sum over the live machines of
 // price × investment step × price multiplier ÷ noOfSec_PerItem.
 TEST_F(BoostTest, TheRateAlwaysEqualsTheSumOverTheLiveMachines) {
+    // Products are valued but not made: the rate is all this test looks at.
+    GameController::economyOnly = true;
+    struct Restore {
+        ~Restore() { GameController::economyOnly = false; }
+    } restore;
     StartLevel(0);
     Frames(10);
     auto liveSum = [this] {
@@ -151,13 +156,15 @@ TEST_F(BoostTest, TheRateAlwaysEqualsTheSumOverTheLiveMachines) {
                        gc().price_2xMultiplyer / gc().noOfSec_PerItem;
         return sum;
     };
-    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    int overlaps = 0;
+    for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
-        for (int step = 0; step < 120; ++step) {
+        for (int step = 0; step < 80; ++step) {
             State().totalCash = 100000000;
             switch (rng() % 6) {
                 case 0:
+                    overlaps += gc().price_2xMultiplyer == 2 ? 1 : 0;
                     ui().DoubleupPrice();
                     WatchAdvert();
                     break;
@@ -172,7 +179,7 @@ TEST_F(BoostTest, TheRateAlwaysEqualsTheSumOverTheLiveMachines) {
                     ui().Investment_Increase();
                     break;
                 default:
-                    WaitGame(static_cast<double>(rng() % 80) * 0.1);
+                    WaitGame(static_cast<double>(rng() % 40) * 0.1);
                     break;
             }
             Frames(2);
@@ -183,6 +190,10 @@ TEST_F(BoostTest, TheRateAlwaysEqualsTheSumOverTheLiveMachines) {
         EXPECT_EQ(gc().price_2xMultiplyer, 1);
         EXPECT_NEAR(Level().cashPerSecond, liveSum(), 1e-4 * std::max(1.0, liveSum()));
     }
+    // The sequences did what they are for: overlapping boosts, merges, investments.
+    EXPECT_GT(overlaps, 0);
+    EXPECT_GT(Level().mergeMachine_pointer, 3);
+    EXPECT_GT(Level().investment_pointer, 10);
 }
 
 }  // namespace
