@@ -184,7 +184,7 @@ engine::ObjectTemplate ProductTemplate(int type, int level) {
             }};
 }
 
-engine::ObjectTemplate MachineTemplate(int type, engine::ObjectTemplate product) {
+engine::ObjectTemplate MachineTemplate(int type, const engine::ObjectTemplate& product) {
     const MachineLook& look = kMachines[static_cast<size_t>(type) % kMachines.size()];
     return {
         std::string("Machine ") + look.name, [look, product, type](GameObject& root) {

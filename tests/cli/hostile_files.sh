@@ -40,7 +40,8 @@ printf '{"sdkKey": "\xfe"}' > "$tmp/ads/ads.json"
 run "ads.json byte" 0 "invalid string" "$tmp/ads"
 cp -r "$assets" "$tmp/assets"; deep 100000 '{"levels": ' '}' > "$tmp/assets/levels.json"
 mkdir "$tmp/levels"
-run "levels.json deep" 0 "nested more than 64" "$tmp/levels" CONFECTORY_ASSETS="$tmp/assets"
+# A designer file is part of the game: a bad one stops it at start.
+run "levels.json deep" 1 "nested more than 64" "$tmp/levels" CONFECTORY_ASSETS="$tmp/assets"
 
 # A script's `set` value nested 100,000 deep; a network name that is not UTF-8.
 { printf 'wait 1\nset totalCash '; deep 100000 '' ''; } > "$tmp/set.scn"

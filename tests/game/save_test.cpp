@@ -4,9 +4,9 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "game/state/save_data_progress.h"
@@ -20,7 +20,8 @@ using nlohmann::ordered_json;
 namespace {
 
 struct SaveTest : ::testing::Test {
-    engine::Engine engine;
+    // One engine is one run; NewRun() starts the next, as a new process would.
+    std::unique_ptr<engine::Engine> engine = std::make_unique<engine::Engine>();
     engine::LogCapture log;
     fs::path dir;
     bool stderrWas = engine::Log::StderrEnabled();
@@ -30,17 +31,18 @@ struct SaveTest : ::testing::Test {
         std::string pattern = (fs::temp_directory_path() / "confectory-save-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        engine.dataDirectory = dir;
-        GameConstants::ResetProcessState();
-        SaveDataProgress::ResetForNewRun();
+        engine->dataDirectory = dir;
     }
     void TearDown() override {
-        GameConstants::ResetProcessState();
-        SaveDataProgress::ResetForNewRun();
-        engine::WallClock::UseSystem();
         engine::Log::SetStderrEnabled(stderrWas);
         std::error_code ec;
         fs::remove_all(dir, ec);
+    }
+
+    void NewRun() {
+        engine.reset();
+        engine = std::make_unique<engine::Engine>();
+        engine->dataDirectory = dir;
     }
 
     fs::path File() const { return dir / "data.json"; }
@@ -75,7 +77,7 @@ std::vector<std::string> Keys(const ordered_json& j) {
 
 TEST_F(SaveTest, FirstRunWritesADefaultFileInKeyOrder) {
     SaveDataProgress::LoadData();
-    EXPECT_EQ(SaveDataProgress::dataPath, File().string());
+    EXPECT_EQ(SaveDataProgress::dataPath.Value(), File().string());
     EXPECT_TRUE(log.Contains("Data Reset Completed."));
     EXPECT_EQ(ErrorLines(), 0);
     ASSERT_TRUE(fs::exists(File()));
@@ -181,12 +183,12 @@ TEST_F(SaveTest, FocusChangesUnloadingAndQuittingSave) {
     SaveDataProgress::LoadData();
     GameConstants::Instance().totalCash = 4242;
     log.Clear();
-    engine.SetFocus(false);
-    engine.SetFocus(true);
+    engine->SetFocus(false);
+    engine->SetFocus(true);
     EXPECT_EQ(log.Count("Data Saved."), 2);
     EXPECT_EQ(ordered_json::parse(Read())["totalCash"], 4242);
     GameConstants::Instance().totalCash = 7;
-    engine.Quit();  // quitting, then unloading
+    engine->Quit();  // quitting, then unloading
     EXPECT_EQ(log.Count("Data Saved."), 4);
     EXPECT_EQ(ordered_json::parse(Read())["totalCash"], 7);
 }
@@ -195,7 +197,7 @@ TEST_F(SaveTest, NothingIsSavedBeforeTheFileIsLoaded) {
     Write(Defaults().dump());
     const std::string before = Read();
     SaveDataProgress::SaveData();
-    engine.SetFocus(false);
+    engine->SetFocus(false);
     EXPECT_EQ(Read(), before);
     EXPECT_FALSE(log.Contains("Data Saved."));
 }
@@ -217,14 +219,13 @@ TEST_F(SaveTest, SaveReplacesTheFileWholeAndLeavesNoTemporary) {
 TEST_F(SaveTest, UnwritableDataDirectoryIsLoggedNotFatal) {
     // A plain file where the directory should be: nothing can be created in it.
     std::ofstream(dir / "blocker") << "x";
-    engine.dataDirectory = dir / "blocker";
-    SaveDataProgress::ResetForNewRun();
+    engine->dataDirectory = dir / "blocker";
     SaveDataProgress::LoadData();
     EXPECT_FALSE(log.Contains("Data Reset Completed."));
     EXPECT_EQ(ErrorLines(), 0);  // a failed reset is a plain line
     EXPECT_TRUE(SaveDataProgress::IsLoaded());
     log.Clear();
-    engine.SetFocus(false);
+    engine->SetFocus(false);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Error);
     EXPECT_NE(log.Lines()[0].text.find("blocker"), std::string::npos) << log.Lines()[0].text;
@@ -243,8 +244,7 @@ TEST_F(SaveTest, NextDateRoundTripsThroughTheFile) {
     engine::WallClock::Set(at);
     SaveDataProgress::LoadData();  // writes a fresh record made now
     EXPECT_EQ(ordered_json::parse(Read())["nextDate"], "12/22/2026 21:32:09");
-    GameConstants::ResetProcessState();
-    SaveDataProgress::ResetForNewRun();
+    NewRun();
     SaveDataProgress::LoadData();
     ASSERT_TRUE(log.Contains("Data Loaded."));
     EXPECT_EQ(GameConstants::Instance().nextDate, "12/22/2026 21:32:09");
@@ -260,7 +260,7 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
         std::function<std::string()> text;
         const char* expect;  // part of the error line
     };
-    auto edit = [](std::function<void(ordered_json&)> change) {
+    auto edit = [](const std::function<void(ordered_json&)>& change) {
         return [change] {
             ordered_json j = Defaults();
             j["totalCash"] = 123;
@@ -312,7 +312,9 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
         {"unlocked level 5", edit([](auto& j) { j["unlockedLevel"] = 5; }), "unlockedLevel"},
         {"box index 12", edit([](auto& j) { j["selectedBoxIndex"] = 12; }), "selectedBoxIndex"},
         {"nested 50,000 deep",
-         [] { return "{\"totalCash\": " + std::string(50000, '[') + std::string(50000, ']') + "}"; },
+         [] {
+             return "{\"totalCash\": " + std::string(50000, '[') + std::string(50000, ']') + "}";
+         },
          "nested more than 64 levels deep"},
         {"larger than a save", [] { return "{" + std::string(2 << 20, ' ') + "}"; },
          "allowed; not read"},
@@ -337,8 +339,7 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GameConstants::ResetProcessState();
-        SaveDataProgress::ResetForNewRun();
+        NewRun();
         const std::string text = c.text();
         Write(text);
         log.Clear();
@@ -351,8 +352,8 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
         EXPECT_EQ(GameConstants::Instance().totalCash, 0);  // defaults in play
 
         SaveDataProgress::SaveData();
-        engine.SetFocus(false);
-        engine.SetFocus(true);
+        engine->SetFocus(false);
+        engine->SetFocus(true);
         EXPECT_FALSE(log.Contains("Data Saved."));
         EXPECT_EQ(Read(), text);
         // The next load tries again.
@@ -360,7 +361,7 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
         SaveDataProgress::LoadData();
         EXPECT_EQ(ErrorLines(), 1);
     }
-    engine.Quit();
+    engine->Quit();
     EXPECT_EQ(DirEntries(), std::vector<std::string>{"data.json"});
 }
 

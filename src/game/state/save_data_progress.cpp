@@ -18,13 +18,6 @@
 
 using nlohmann::ordered_json;
 
-std::string SaveDataProgress::dataPath;
-bool SaveDataProgress::isFirstTime = true;
-bool SaveDataProgress::savePending = false;
-bool SaveDataProgress::savedOnce = false;
-int64_t SaveDataProgress::lastSaveNs = 0;
-std::function<int64_t()> SaveDataProgress::spacingClock;
-
 // Writes a save that waits for its turn (SaveSoon) once it is due.
 class SaveScheduler : public engine::FrameSystem {
   public:
@@ -114,7 +107,6 @@ struct Range {
     int32_t lo;
     int32_t hi = std::numeric_limits<int32_t>::max();
 };
-constexpr Range kAny{std::numeric_limits<int32_t>::min()};
 constexpr Range kNotNegative{0};
 
 // How long an array of the record is: exactly `length` entries, or (where a
@@ -394,6 +386,7 @@ std::string Pretty(const GameConstants& record) {
 }  // namespace
 
 const std::string& SaveDataProgress::Path() {
+    std::string& dataPath = SaveDataProgress::dataPath.Value();
     if (dataPath.empty()) {
         engine::Engine* e = engine::Engine::CurrentOrNull();
         std::filesystem::path dir = e ? e->dataDirectory : std::filesystem::path();
@@ -401,15 +394,6 @@ const std::string& SaveDataProgress::Path() {
         dataPath = (dir / "data.json").string();
     }
     return dataPath;
-}
-
-void SaveDataProgress::ResetForNewRun() {
-    isFirstTime = true;
-    savePending = false;
-    savedOnce = false;
-    lastSaveNs = 0;
-    dataPath.clear();
-    if (engine::Engine::CurrentOrNull()) Path();
 }
 
 void SaveDataProgress::LoadData() {
@@ -492,7 +476,7 @@ void SaveDataProgress::SetSpacingClock(std::function<int64_t()> clock) {
 }
 
 std::optional<int64_t> SaveDataProgress::SpacingNow() {
-    if (spacingClock) return spacingClock();
+    if (const auto& clock = spacingClock.Value()) return clock();
     if (engine::Engine* e = engine::Engine::CurrentOrNull()) return e->RealTimeNs();
     return std::nullopt;
 }

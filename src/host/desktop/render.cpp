@@ -1,9 +1,5 @@
 #include "host/desktop/render.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/desktop/gl.h"  // the one GL header
 #include "host/desktop/mesh.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/renderable.h"
@@ -174,7 +171,8 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
 }
 
 const void* Offset(size_t bytes) {
-    return reinterpret_cast<const void*>(bytes);
+    // GL takes offsets into the bound buffer as pointers.
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
 }
 
 struct GpuMesh {
