@@ -45,7 +45,8 @@ LevelTable LoadLevelTable(const std::filesystem::path& file, int level) {
     }
     auto parsed = engine::ParseOutsideJson(*text);
     if (!parsed) {
-        engine::Log::Error(where + ": not valid JSON (" + parsed.error() + "); using built-in prices");
+        engine::Log::Error(where + ": not valid JSON (" + parsed.error() +
+                           "); using built-in prices");
         return table;
     }
     const nlohmann::json& doc = *parsed;

@@ -44,6 +44,17 @@ g = start(os.path.join(work, "new"))
 try:
     d = g.wait(lambda d: in_level(d) and hand_over(d, "AddMachineBtn"), 90, "the first tutorial step")
     check_layout(d, "new game, tutorial step 1")
+    # The hand is drawn: a skin-coloured finger just above its tip (it points down).
+    g.shot(os.path.join(work, "hand.png"))
+    tip = g.doc()["hand"]["tip"]
+    pixel = subprocess.run(["convert", os.path.join(work, "hand.png"), "-format",
+                            "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]",
+                            "-crop", "1x1+%d+%d" % (tip[0], tip[1] - 35), "info:"],
+                           capture_output=True, text=True).stdout.split()
+    r, gr, b = (int(v) for v in pixel)
+    print("hand: tip %s, finger pixel %s" % (tip, pixel))
+    if not (r > 220 and 180 < gr < 240 and 140 < b < 210):
+        raise SystemExit("FAIL: no hand drawn above the tip %s (pixel %s)" % (tip, pixel))
     time.sleep(3)  # the level's title card goes
     shot(g, "01-new-game-tutorial")
     g.click("AddMachineBtn")
@@ -72,21 +83,29 @@ try:
                          % invest["text"])
     shot(g, "04-factory")
     time.sleep(2.0)
+
+    def changed(a, b):
+        # Pixels that differ round the box's spot at the far end of the line.
+        out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "8%", "-extract", "200x140+260+260",
+                              a, b, "null:"], capture_output=True, text=True).stderr.strip()
+        return float(out.split()[0])
+
+    a, b = os.path.join(work, "sale-a.png"), os.path.join(work, "sale-b.png")
+    g.shot(a)
+    time.sleep(0.6)
+    g.shot(b)
+    still = changed(a, b)  # the line running, no sale
     g.click("SellBtn")
     time.sleep(0.35)
-    g.shot(os.path.join(work, "sale-a.png"))
+    g.shot(a)
     time.sleep(0.6)
-    g.shot(os.path.join(work, "sale-b.png"))
+    g.shot(b)
     if shots:
-        subprocess.run(["cp", os.path.join(work, "sale-a.png"), os.path.join(shots, "05-sale.png")])
-    # The leaving box moves: the picture round the box's spot changes between the frames.
-    diff = subprocess.run(["compare", "-metric", "AE", "-fuzz", "8%",
-                           "-extract", "200x140+260+260",
-                           os.path.join(work, "sale-a.png"), os.path.join(work, "sale-b.png"),
-                           "null:"], capture_output=True, text=True).stderr.strip()
-    print("sale: %s pixels changed round the box" % diff)
-    if float(diff.split()[0]) < 1500:
-        raise SystemExit("FAIL: the leaving box does not visibly move (%s pixels changed)" % diff)
+        subprocess.run(["cp", a, os.path.join(shots, "05-sale.png")])
+    moving = changed(a, b)
+    print("sale: %d pixels changed round the box while it leaves, %d without a sale" % (moving, still))
+    if moving < still + 1500:
+        raise SystemExit("FAIL: the leaving box does not visibly move (%d against %d)" % (moving, still))
 
     for opener, closer, name in (("ShopBtn", "CloseBtn", "06-store"),
                                  ("SettingsBtn", "CloseBtn", "07-settings"),
