@@ -61,6 +61,30 @@ try:
     d = g.wait(lambda d: hand_over(d, "SellBtn"), 90, "the hand over the sell button")
     check_layout(d, "tutorial step 2")
     shot(g, "02-tutorial-sell")
+    g.click("SellBtn")
+    d = g.wait(lambda d: hand_over(d, "AddMachineBtn"), 90, "the hand over add-machine again")
+    check_layout(d, "tutorial step 3")
+    shot(g, "02b-tutorial-buy-again")
+    g.click("AddMachineBtn")
+    g.wait(lambda d: not d["hand"]["visible"], 20, "the third step to end")
+    time.sleep(1.0)  # the dump is written every few frames: let it catch up
+
+    # The third machine is the player's own purchase, once it can be paid in cash.
+    def affordable(d):
+        c = g.control("AddMachineBtn", d)
+        return c is not None and "AD" not in c["text"]
+    end = time.time() + 120
+    while not affordable(g.doc()):
+        if time.time() > end:
+            raise SystemExit("FAIL: no cash for a third machine after two minutes of selling")
+        time.sleep(4.0)
+        g.click("SellBtn")
+        time.sleep(1.0)
+    check_layout(g.doc(), "between the tutorial's steps")
+    g.click("AddMachineBtn")
+    d = g.wait(lambda d: hand_over(d, "MergeBtn"), 60, "the hand over merge")
+    check_layout(d, "tutorial step 4")
+    shot(g, "02c-tutorial-merge")
 finally:
     g.quit()
 
@@ -114,29 +138,41 @@ try:
         time.sleep(1.5)
         d = g.wait(lambda d: g.control(closer, d) is not None, 20, closer)
         check_layout(d, name[3:])
-        if name == "08-market":
+        shot(g, name)
+        if name == "08-market" and shots:
+            # Draw a buyer; it walks to the stall, takes a box, and diamonds fly.
             for _ in range(5):
                 g.click("PromoteBtn")
                 time.sleep(0.3)
-            time.sleep(6.0)
-        shot(g, name)
-        g.click(closer)
-        g.wait(lambda d: g.control("SellBtn", d) is not None, 20, "the factory again")
+            for k in range(8):
+                time.sleep(2.0)
+                shot(g, "08-market-buyer-%d" % k)
+        for attempt in range(3):  # a click that lands mid-frame can be missed: try again
+            g.click(closer)
+            try:
+                g.wait(lambda d: g.control("SellBtn", d) is not None, 8, "the factory again")
+                break
+            except SystemExit:
+                if attempt == 2:
+                    raise
         time.sleep(0.8)
 
-    # A boost: the sandbox advert, then the boost running.
-    g.click("SpeedUpBtn")
-    d = g.wait(lambda d: d["advert"] is not None, 30, "the rewarded advert")
-    check_layout(d, "advert")
-    shot(g, "09-advert")
-    d = g.wait(lambda d: d["advert"] and d["advert"]["closeAvailable"] and d["advert"]["rewardEarned"],
-               60, "the advert's reward")
-    g.click("AdvertClose")
-    g.wait(lambda d: d["advert"] is None, 20, "the advert to close")
-    time.sleep(1.0)
-    d = g.wait(lambda d: True)
-    check_layout(d, "speed boost running")
-    shot(g, "10-speed-boost")
+    # The boosts, one after the other: the sandbox advert, then each boost running.
+    for n, (button, name) in enumerate((("SpeedUpBtn", "speed"), ("PriceUpBtn", "price"),
+                                        ("AutoTapBtn", "auto-tap"))):
+        g.click(button)
+        d = g.wait(lambda d: d["advert"] is not None, 30, "the rewarded advert")
+        check_layout(d, "advert")
+        if n == 0:
+            shot(g, "09-advert")
+        d = g.wait(lambda d: d["advert"] and d["advert"]["closeAvailable"] and d["advert"]["rewardEarned"],
+                   60, "the advert's reward")
+        g.click("AdvertClose")
+        g.wait(lambda d: d["advert"] is None, 20, "the advert to close")
+        time.sleep(1.0)
+        d = g.wait(lambda d: True)
+        check_layout(d, name + " boost running")
+        shot(g, "10-%s-boost" % name)
 finally:
     g.quit()
 
