@@ -20,6 +20,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/renderable.h"
+#include "platform/engine/system_links.h"
 #include "platform/engine/ui_layout.h"
 
 namespace fs = std::filesystem;
@@ -185,6 +186,46 @@ TEST_F(PresentationTest, ADeniedTapShakesItsControlAndPlaysTheDeniedSound) {
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played.front().clip, "denied");
     EXPECT_EQ(e.ActiveScene()->BuildIndex(), 1);
+}
+
+TEST_F(PresentationTest, RateUsWithoutAStoreAppIsDeniedVisibly) {
+    engine::SystemLinks::SetStorePagesAvailable(false);
+    GameObject* settings = Hud()->Find("Settings");
+    settings->SetActive(true);
+    Run(0.5);
+    GameObject* rate = settings->Find("RateUsBtn");
+    ASSERT_NE(rate, nullptr);
+    engine::AudioLog::Of(e).Take();
+    rate->GetComponent<engine::Button>()->Click();
+    e.Step(kFrame);
+    e.Step(kFrame);
+    EXPECT_NE(rate->localPosition.x, 0.0f);
+    auto played = engine::AudioLog::Of(e).Take();
+    EXPECT_TRUE(std::any_of(played.begin(), played.end(),
+                            [](const engine::PlayedClip& p) { return p.clip == "denied"; }));
+    engine::SystemLinks::SetStorePagesAvailable(true);
+    rate->GetComponent<engine::Button>()->Click();
+    played = engine::AudioLog::Of(e).Take();
+    EXPECT_TRUE(std::none_of(played.begin(), played.end(),
+                             [](const engine::PlayedClip& p) { return p.clip == "denied"; }));
+}
+
+TEST_F(PresentationTest, TheShownCashCountsUpToASaleAndDropsAtOnceOnAPurchase) {
+    engine::Text* shown = Hud()->Find("ShownCash")->GetComponent<engine::Text>();
+    GameConstants& gc = GameConstants::Instance();
+    gc.totalCash = 0;
+    Run(1.0);
+    EXPECT_EQ(shown->text, "0");
+    gc.totalCash = 1000;
+    Run(0.2);
+    const std::string midway = shown->text;
+    EXPECT_NE(midway, "0");
+    EXPECT_NE(midway, "1k");
+    Run(1.0);
+    EXPECT_EQ(shown->text, "1k");
+    gc.totalCash = 100;
+    e.Step(kFrame);
+    EXPECT_EQ(shown->text, "100");
 }
 
 }  // namespace
