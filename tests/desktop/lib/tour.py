@@ -190,4 +190,22 @@ for level in (1, 2, 3):
         shot(g, "%02d-level-%d" % (10 + level, level + 1))
     finally:
         g.quit()
+# --- the ad-free offer: it follows the first interstitial, 90 s of game time in ----------
+if shots:
+    data = os.path.join(work, "offer")
+    save(data, ["set tutorialIndex 4", "set unlockedLevel 1", "set selectedLevel 1",
+                "set levelData.1.machineCounters [3,3,2,2,1,1,1]"])
+    g = start(data)
+    try:
+        g.wait(lambda d: d["advert"] is not None and d["advert"]["closeAvailable"], 260,
+               "the first interstitial")
+        g.click("AdvertClose")
+        d = g.wait(lambda d: d["advert"] is None and g.control("WatchAdsBtn", d) is not None, 30,
+                   "the ad-free offer")
+        time.sleep(1.0)
+        d = g.wait(lambda d: True)
+        check_layout(d, "ad-free offer")
+        shot(g, "14-ad-free-offer")
+    finally:
+        g.quit()
 print("PASS")
