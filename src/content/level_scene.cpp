@@ -175,8 +175,9 @@ void BuildCelebration(engine::Scene& scene, int level, const std::string& name) 
 // staggered so two machines never drop onto the same spot.
 glm::vec3 SlotPosition(int i) {
     float side = (i % 2 == 0) ? -1.0f : 1.0f;
+    const int row = i / 2;  // two slots a row, one each side
     return {side * 1.0f, kFloorY,
-            1.0f + static_cast<float>(i / 2) * 1.5f + static_cast<float>(i % 2) * 0.75f};
+            1.0f + static_cast<float>(row) * 1.5f + static_cast<float>(i % 2) * 0.75f};
 }
 
 void BuildConveyor(GameObject& conveyor, const std::shared_ptr<engine::Material>& belt,
@@ -208,7 +209,7 @@ void BuildConveyor(GameObject& conveyor, const std::shared_ptr<engine::Material>
 }  // namespace
 
 void BuildLevelScene(engine::Scene& scene, int level) {
-    const LevelTable table = LoadLevelTable(AssetsDirectory() / "levels.json", level);
+    const LevelTable& table = LevelTableOf(level);
 
     GameObject* cameraObj = scene.CreateObject("Main Camera");
     cameraObj->tag = "MainCamera";

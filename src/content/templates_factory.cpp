@@ -184,7 +184,7 @@ engine::ObjectTemplate ProductTemplate(int type, int level) {
             }};
 }
 
-engine::ObjectTemplate MachineTemplate(int type, engine::ObjectTemplate product) {
+engine::ObjectTemplate MachineTemplate(int type, const engine::ObjectTemplate& product) {
     const MachineLook& look = kMachines[static_cast<size_t>(type) % kMachines.size()];
     return {
         std::string("Machine ") + look.name, [look, product, type](GameObject& root) {
@@ -259,7 +259,8 @@ void BuildBoxCatcher(GameObject& catcher, bool walls, glm::vec4 color, glm::vec4
 
     GameObject* tray = Child(catcher, "Tray", glm::vec3(0.0f));
     GameObject* decor = Child(catcher, "Decor", glm::vec3(0.0f));
-    Child(catcher, "Products", glm::vec3(0.0f));
+    // Landed products come to rest here; once still they are one fixed body.
+    Child(catcher, "Products", glm::vec3(0.0f))->AddComponent<engine::ColliderPile>();
     if (!walls) return;
     struct Wall {
         const char* name;

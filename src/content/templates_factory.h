@@ -14,7 +14,7 @@ constexpr int kBoxDesigns = 12;  // 6 sweet, then 6 luxury
 // sweets of its level.
 engine::ObjectTemplate ProductTemplate(int type, int level = 0);
 // A machine of a type, making `product`.
-engine::ObjectTemplate MachineTemplate(int type, engine::ObjectTemplate product);
+engine::ObjectTemplate MachineTemplate(int type, const engine::ObjectTemplate& product);
 // A packing box of a design; its origin is the floor of the tray.
 engine::ObjectTemplate BoxTemplate(int design);
 // The store's pictures of the box designs ("sweetBox0" ... "luxuryBox5") and of

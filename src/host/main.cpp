@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "content/level_data.h"
 #include "host/headless/cli_checks.h"
 #include "host/headless/runner.h"
 #include "host/headless/simulate.h"
@@ -81,9 +82,7 @@ bool ParseWindow(const std::string& text, int& w, int& h) {
            (x == 'x' || x == 'X') && w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     CLI::App app{
         "Confectory: an idle sweets factory.\n"
         "With no sub-command it opens the game window."};
@@ -100,8 +99,8 @@ int main(int argc, char** argv) {
                         ->check(headless::SeedNumber());
     auto* windowOption =
         app.add_option("--window", window, "window size WIDTHxHEIGHT (default 720x1280)");
-    auto* screenshotOption = app.add_option("--screenshot", screenshot,
-                                            "write a PNG of the window to FILE, then exit");
+    auto* screenshotOption =
+        app.add_option("--screenshot", screenshot, "write a PNG of the window to FILE, then exit");
     auto* afterOption =
         app.add_option("--after", after,
                        "seconds of real time before the screenshot, 0.01 to 3600 (default 3)")
@@ -131,6 +130,12 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
 
+    // The designer files come with the game: without them it cannot start.
+    if (const auto& designer = content::LoadDesignerData(); !designer) {
+        std::cerr << "confectory: " << designer.error() << '\n';
+        return 1;
+    }
+
     // Options given before a sub-command count for it; given on both sides,
     // or meaning nothing to it, they are refused rather than ignored.
     if (*script || *simulate) {
@@ -144,8 +149,8 @@ int main(int argc, char** argv) {
         CLI::App* subApp = *script ? script : simulate;
         for (auto* o : {topDataDir, topSeed})
             if (o->count() > 0 && subApp->get_option(o->get_name())->count() > 0) {
-                std::cerr << "confectory: " << o->get_name() << " is given twice (before and after `"
-                          << sub << "`)\n";
+                std::cerr << "confectory: " << o->get_name()
+                          << " is given twice (before and after `" << sub << "`)\n";
                 return 2;
             }
         if (*script) {
@@ -192,4 +197,17 @@ int main(int argc, char** argv) {
            "--hours 1\n";
     return 1;
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever escapes the game (out of memory, a broken standard stream) ends
+    // it with a message and status 1, not with an abort.
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "confectory: internal error: " << e.what() << '\n';
+        return 1;
+    }
 }

@@ -1,15 +1,14 @@
 #include "host/desktop/render.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <string_view>
 
+#include "host/desktop/gl.h"  // the one GL header
 #include "host/desktop/mesh.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/renderable.h"
@@ -121,8 +120,25 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* src, std::string& error) {
+// The shaders are written for desktop GL 3.3; an OpenGL ES 3.0 context (the
+// browser's WebGL 2) takes the same bodies under GLSL ES 3.00's header.
+std::string ShaderForContext(const char* src) {
+    static const bool es = [] {
+        const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        return v && std::string_view(v).find("OpenGL ES") != std::string_view::npos;
+    }();
+    std::string text = src;
+    const std::string_view desktop = "#version 330 core\n";
+    if (es && text.starts_with(desktop))
+        text.replace(0, desktop.size(),
+                     "#version 300 es\nprecision highp float;\nprecision highp int;\n");
+    return text;
+}
+
+GLuint Compile(GLenum type, const char* desktopSrc, std::string& error) {
     GLuint s = glCreateShader(type);
+    const std::string text = ShaderForContext(desktopSrc);
+    const char* src = text.c_str();
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -155,7 +171,8 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
 }
 
 const void* Offset(size_t bytes) {
-    return reinterpret_cast<const void*>(bytes);
+    // GL takes offsets into the bound buffer as pointers.
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
 }
 
 struct GpuMesh {
