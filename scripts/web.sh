@@ -105,7 +105,10 @@ fetch_source() {
   if compgen -G "$srcdir/$pkg-*/debian" >/dev/null; then return; fi
   if ! apt-cache showsrc "$pkg" 2>/dev/null | grep -q '^Package:'; then add_deb_src; fi
   # apt-get source unpacks and applies Debian's patches.
-  (cd "$srcdir" && apt-get source -qq "$pkg" >/dev/null)
+  (cd "$srcdir" && apt-get source -qq "$pkg" >"$pkg.apt.log" 2>&1) || {
+    cat "$srcdir/$pkg.apt.log"
+    exit 1
+  }
 }
 
 source_dir() { compgen -G "$srcdir/$1-*/debian" | head -1 | sed 's,/debian$,,'; }

@@ -123,25 +123,7 @@ try {
   const after = await machines();
   console.log(`machines: ${before} before the tap, ${after} after`);
 
-  // The page goes out of sight (as when the player switches away): the game
-  // saves, the save reaches the browser's storage and survives a reload.
-  const setHidden = (hidden) => page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
-    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible',
-      configurable: true });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-  await setHidden(true);
-  try {
-    await page.waitForFunction((n) => {
-      const s = window.confectory.saved();
-      return s && window.confectory.stored() &&
-        s.levelData[s.selectedLevel].machineCounters.reduce((a, b) => a + b, 0) === n;
-    }, after, { timeout: 15000 });
-  } catch (e) {
-    fail('the save with the new machine never reached the browser storage');
-  }
-  await setHidden(false);
+  // A reload straight away: leaving the page is quitting, which saves.
   await page.reload();
   await openLevel();
   const reloaded = await machines();
@@ -232,7 +214,14 @@ try {
     ` machines ${JSON.stringify(before2.machineCounters)}`);
   if (!(before2.investment_pointer > investBefore)) fail('the advert\'s reward is missing');
 
-  // And the whole factory survives leaving the page and coming back.
+  // The page goes out of sight (as when the player switches away): the game
+  // saves, the save reaches the browser's storage and survives a reload.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible',
+      configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
   await setHidden(true);
   await page.waitForFunction((want) => {
     const s = window.confectory.saved();
