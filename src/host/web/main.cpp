@@ -159,11 +159,12 @@ EMSCRIPTEN_KEEPALIVE void confectory_leave() {
 }
 
 // The on-screen controls, as the desktop's CONFECTORY_UI_DUMP writes them,
-// in canvas pixels from the top left.
+// in the page's (CSS) pixels from the canvas's top left, as taps and clicks
+// arrive; the canvas itself has the screen's device pixels.
 EMSCRIPTEN_KEEPALIVE const char* confectory_ui() {
     if (!g_page) return "null";
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(g_page->window, &w, &h);
+    SDL_GetWindowSize(g_page->window, &w, &h);
     g_page->ui = g_page->game->UiDump(w, h);
     return g_page->ui.c_str();
 }
@@ -216,9 +217,9 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // The canvas's size comes from the page's style sheet (the whole screen).
-    page.window = SDL_CreateWindow("Confectory", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   page.options.width, page.options.height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    page.window = SDL_CreateWindow(
+        "Confectory", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, page.options.width,
+        page.options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (page.window) page.gl = SDL_GL_CreateContext(page.window);
     if (!page.window || !page.gl) {
         std::fprintf(stderr, "confectory: no WebGL 2 context: %s\n", SDL_GetError());
