@@ -32,7 +32,7 @@ sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
 # --- Debian packages: the toolchain, the host-side headers, the source tools.
-wanted=(emscripten dpkg-dev cmake ninja-build python3 nlohmann-json3-dev libglm-dev gzip chromium)
+wanted=(emscripten dpkg-dev cmake ninja-build python3 nlohmann-json3-dev libglm-dev libstb-dev gzip chromium)
 # node and npm from Debian unless some other node is already there.
 command -v node >/dev/null || wanted+=(nodejs)
 command -v npm >/dev/null || wanted+=(npm)

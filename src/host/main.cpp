@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "content/level_data.h"
 #include "host/headless/cli_checks.h"
 #include "host/headless/runner.h"
 #include "host/headless/simulate.h"
@@ -81,9 +82,7 @@ bool ParseWindow(const std::string& text, int& w, int& h) {
            (x == 'x' || x == 'X') && w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     CLI::App app{
         "Confectory: an idle sweets factory.\n"
         "With no sub-command it opens the game window."};
@@ -129,6 +128,12 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         int code = app.exit(e);
         return code == 0 ? 0 : 2;
+    }
+
+    // The designer files come with the game: without them it cannot start.
+    if (const auto& designer = content::LoadDesignerData(); !designer) {
+        std::cerr << "confectory: " << designer.error() << '\n';
+        return 1;
     }
 
     // Options given before a sub-command count for it; given on both sides,
@@ -192,4 +197,17 @@ int main(int argc, char** argv) {
            "--hours 1\n";
     return 1;
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever escapes the game (out of memory, a broken standard stream) ends
+    // it with a message and status 1, not with an abort.
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "confectory: internal error: " << e.what() << '\n';
+        return 1;
+    }
 }

@@ -24,5 +24,24 @@ check "version" 0 "" "$exe" --version
 out=$("$exe" --version); grep -q '^confectory ' <<<"$out" || { echo "FAIL version text: $out"; fail=$((fail+1)); }
 printf 'frames 2\ndump\n' | "$exe" script - > "$tmp/out" 2>/dev/null
 grep -q '"frame":2' "$tmp/out" && pass=$((pass+1)) || { echo "FAIL script from stdin"; fail=$((fail+1)); }
+# Numbers are decimal, finite and within their documented range.
+mkdir "$tmp/scriptdir"
+check "script is a directory" 2 "is a directory" "$exe" script "$tmp/scriptdir"
+check "hours nan" 2 "expected a decimal number" "$exe" simulate --hours nan
+check "hours hexadecimal" 2 "expected a decimal number" "$exe" simulate --hours 0x10
+check "seed negative" 2 "expected a whole number" "$exe" simulate --seed -1 --hours 0.001
+check "seed past 64 bits" 2 "expected a whole number" "$exe" script "$tmp/ok.scn" --seed 18446744073709551616
+check "screenshot after nan" 2 "expected a decimal number" "$exe" --screenshot "$tmp/s.png" --after nan
+# Options before a sub-command count for it, or are refused; never ignored.
+"$exe" --data-dir "$tmp/top" script "$tmp/ok.scn" >/dev/null 2>&1
+[ -s "$tmp/top/data.json" ] && pass=$((pass+1)) || { echo "FAIL --data-dir before script ignored"; fail=$((fail+1)); }
+check "window for a script" 2 "is for the game window" "$exe" --window 720x1280 script "$tmp/ok.scn"
+check "data dir twice" 2 "given twice" "$exe" --data-dir "$tmp/a" script "$tmp/ok.scn" --data-dir "$tmp/b"
+check "runs with a seed" 2 "excludes" "$exe" simulate --runs 2 --seed 3
+check "no runs" 2 "--runs" "$exe" simulate --runs 0
+check "no threads" 2 "--jobs" "$exe" simulate --runs 2 --jobs 0
+"$exe" simulate --fast --hours 0.2 --seeds 2,5 --jobs 2 --out "$tmp" > "$tmp/many" 2>/dev/null
+grep -q '2 runs (seeds 2 5)' "$tmp/many" && grep -q '^game_seconds,cash_q1,cash_median' "$tmp/sim.csv" \
+  && pass=$((pass+1)) || { echo "FAIL several runs: $(cat "$tmp/many")"; fail=$((fail+1)); }
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

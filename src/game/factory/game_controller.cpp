@@ -13,8 +13,6 @@ using engine::Engine;
 using engine::GameObject;
 using engine::Log;
 
-GameController* GameController::Instance = nullptr;
-bool GameController::economyOnly = false;
 
 namespace {
 void DoHypticsInt(GameController& gc, int kind) {
@@ -78,6 +76,10 @@ void GameController::Update() {
 }
 
 void GameController::RemoveLostProducts() {
+    // Products move only in physics steps: one look after each step is enough.
+    auto* world = engine::PhysicsWorld::Find(Engine::Current());
+    if (!world || world->StepCount() == checkedAtStep_) return;
+    checkedAtStep_ = world->StepCount();
     for (auto& child : gameObject()->Children())
         if (!child->destroyRequested && child->CompareTag("Product") &&
             child->Position().y < killHeight)

@@ -18,8 +18,6 @@
 
 using nlohmann::ordered_json;
 
-std::string SaveDataProgress::dataPath;
-bool SaveDataProgress::isFirstTime = true;
 
 namespace {
 
@@ -372,6 +370,7 @@ std::string Pretty(const GameConstants& record) {
 }  // namespace
 
 const std::string& SaveDataProgress::Path() {
+    std::string& dataPath = SaveDataProgress::dataPath.Value();
     if (dataPath.empty()) {
         engine::Engine* e = engine::Engine::CurrentOrNull();
         std::filesystem::path dir = e ? e->dataDirectory : std::filesystem::path();
@@ -379,12 +378,6 @@ const std::string& SaveDataProgress::Path() {
         dataPath = (dir / "data.json").string();
     }
     return dataPath;
-}
-
-void SaveDataProgress::ResetForNewRun() {
-    isFirstTime = true;
-    dataPath.clear();
-    if (engine::Engine::CurrentOrNull()) Path();
 }
 
 void SaveDataProgress::LoadData() {

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,8 +16,10 @@
 #include "content/scenes.h"
 #include "game/shell/tutorial_pointer.h"
 #include "host/desktop/audio.h"
-#include "host/desktop/png.h"
+#include "host/desktop/gl.h"  // the one GL header
 #include "host/desktop/render.h"
+#include "host/image/png.h"
+#include "platform/engine/assets.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
@@ -669,22 +669,13 @@ engine::Engine& Game::Engine() {
     return host_->engine;
 }
 
-fs::path FindAssets() {
-    if (const char* env = std::getenv("CONFECTORY_ASSETS"); env && *env) return env;
-#ifdef CONFECTORY_SOURCE_DIR
-    if (fs::path src = fs::path(CONFECTORY_SOURCE_DIR) / "assets"; fs::is_directory(src))
-        return src;
-#endif
-    if (char* base = SDL_GetBasePath()) {
-        fs::path p = fs::path(base) / "assets";
-        SDL_free(base);
-        return p;
-    }
-    return "assets";
-}
-
 int Run(const Options& options) {
-    fs::path assets = FindAssets();
+    const auto& found = engine::AssetsDirectory();
+    if (!found) {
+        std::cerr << "confectory: " << found.error() << '\n';
+        return 1;
+    }
+    const fs::path& assets = *found;
     for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
         if (!fs::is_regular_file(assets / "fonts" / font)) {
             std::cerr << "confectory: missing asset '" << (assets / "fonts" / font).string()
@@ -736,6 +727,13 @@ int Run(const Options& options) {
     }
     SDL_GL_MakeCurrent(window, gl);
     SDL_GL_SetSwapInterval(1);
+    if (std::string err = CheckGlContext(); !err.empty()) {
+        NoWindow(err);
+        SDL_GL_DeleteContext(gl);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
     if (TTF_Init() != 0) {
         std::cerr << "confectory: cannot start the font renderer: " << TTF_GetError() << '\n';
         SDL_GL_DeleteContext(gl);

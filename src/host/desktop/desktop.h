@@ -56,9 +56,6 @@ class Game {
     std::unique_ptr<Host> host_;
 };
 
-// Where the assets are: CONFECTORY_ASSETS, the source tree's, or beside the executable.
-std::filesystem::path FindAssets();
-
 // Runs the game in a window until it is closed; returns the process exit status.
 // Environment: CONFECTORY_ASSETS (the assets folder), CONFECTORY_BENCH_FRAMES=N
 // (run N frames, print the mean frame time, quit), CONFECTORY_UI_DUMP=FILE

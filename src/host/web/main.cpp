@@ -231,8 +231,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "confectory: cannot start the font renderer: %s\n", TTF_GetError());
         return 1;
     }
-    engine::SystemLinks::SetOpener(&OpenInBrowser);
     page.game = std::make_unique<desktop::Game>(page.options, page.window);
+    // The run's opener: store pages open in a new browser tab.
+    engine::SystemLinks::SetOpener(&OpenInBrowser);
     if (std::string err = page.game->Start(kAssetsDir, false); !err.empty()) {
         std::fprintf(stderr, "confectory: %s\n", err.c_str());
         EM_ASM({ Module.confectoryFailed(UTF8ToString($0)); }, err.c_str());

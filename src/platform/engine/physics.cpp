@@ -20,6 +20,8 @@ namespace {
 constexpr float kStep = 0.02f;
 // Points closer than this count as touching (Bullet keeps points a little apart).
 constexpr float kTouchSlop = 0.01f;
+// The user index that marks a pile's compound body (its user pointer is the pile).
+constexpr int kPileMark = 0x5049;
 
 btVector3 ToBt(const glm::vec3& v) {
     return {v.x, v.y, v.z};
@@ -86,6 +88,10 @@ const TypeInfo& ConstantForce::StaticType() {
     static const TypeInfo type{"ConstantForce"};
     return type;
 }
+const TypeInfo& ColliderPile::StaticType() {
+    static const TypeInfo type{"ColliderPile"};
+    return type;
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
     GameObject* go = gameObject();
@@ -122,6 +128,17 @@ void Rigidbody::OnDisable() {
     if (auto* w = PhysicsWorld::Find(Engine::Current())) w->RigidbodyChanged(gameObject());
 }
 
+void ConstantForce::OnEnable() {
+    if (auto* w = PhysicsWorld::Find(Engine::Current())) w->ConstantForceChanged(gameObject());
+}
+void ConstantForce::OnDisable() {
+    if (auto* w = PhysicsWorld::Find(Engine::Current())) w->ConstantForceChanged(gameObject());
+}
+
+void ColliderPile::OnDisable() {
+    if (auto* w = PhysicsWorld::Find(Engine::Current())) w->PileGone(this);
+}
+
 glm::vec3 Rigidbody::velocity() const {
     auto* w = PhysicsWorld::Find(Engine::Current());
     return w ? w->VelocityOf(this) : glm::vec3(0.0f);
@@ -156,6 +173,27 @@ struct PhysicsWorld::Entry {
     glm::vec3 lastPos{0.0f};  // the object's world placement as last synced
     glm::quat lastRot{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 pendingForce{0.0f};
+    Handle<ConstantForce> force;  // the object's enabled constant force, while dynamic
+    Pile* pile = nullptr;         // set while a part of a pile (then `body` is empty)
+    int part = -1;                // its child index in the pile's compound shape
+};
+
+// One compound static body per pile and surface (friction, bounciness): the
+// parts' shapes placed relative to the pile object, unscaled; a change of the
+// pile's own scale builds it again.
+struct PhysicsWorld::Pile {
+    Handle<ColliderPile> owner;
+    Handle<GameObject> object;
+    float friction = 0.5f;
+    float bounciness = 0.0f;
+    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<Entry*> parts;    // by child index
+    std::vector<Entry*> joining;  // join at the next step, in one change of the shape
+    bool stale = false;           // a part left: build the shape again
+    glm::vec3 pos{0.0f};
+    glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
@@ -168,12 +206,18 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
                                                const btCollisionObject* b) {
         return std::max(a->getRestitution(), b->getRestitution());
     };
+    // Bounds are brought up to date for what moves: bodies the simulation
+    // moves (active), and fixed ones when the game moves them (below).
+    impl_->world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
     for (auto& [c, e] : entries_)
         if (e->body) impl_->world.removeRigidBody(e->body.get());
+    for (auto& p : piles_)
+        if (p->body) impl_->world.removeRigidBody(p->body.get());
     entries_.clear();
+    piles_.clear();
 }
 
 PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
@@ -189,10 +233,20 @@ btDiscreteDynamicsWorld& PhysicsWorld::Bullet() {
     return impl_->world;
 }
 
+size_t PhysicsWorld::BodyCount() const {
+    return static_cast<size_t>(impl_->world.getNumCollisionObjects());
+}
+
 size_t PhysicsWorld::DynamicBodyCount() const {
     size_t n = 0;
     for (auto& [c, e] : entries_)
         if (e->dynamic) ++n;
+    return n;
+}
+
+size_t PhysicsWorld::PiledCount() const {
+    size_t n = 0;
+    for (auto& p : piles_) n += p->parts.size() + p->joining.size();
     return n;
 }
 
@@ -217,27 +271,226 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     auto it = entries_.find(c);
     if (it == entries_.end()) return;
     Entry* e = it->second.get();
+    LeavePile(*e);
     if (e->body) impl_->world.removeRigidBody(e->body.get());
     byId_.erase(e->id);
     order_.erase(std::find(order_.begin(), order_.end(), e));
     entries_.erase(it);
 }
 
+void PhysicsWorld::ForEachEntryOf(GameObject* obj, const std::function<void(Entry&)>& fn) {
+    if (!obj) return;
+    for (auto& comp : obj->Components())
+        if (auto* col = dynamic_cast<Collider*>(comp.get())) {
+            auto it = entries_.find(col);
+            if (it != entries_.end()) fn(*it->second);
+        }
+}
+
 void PhysicsWorld::RigidbodyChanged(GameObject* obj) {
-    for (auto& [c, e] : entries_)
-        if (e->object.get() == obj) e->needsRebuild = true;
+    ForEachEntryOf(obj, [](Entry& e) { e.needsRebuild = true; });
+}
+
+void PhysicsWorld::ConstantForceChanged(GameObject* obj) {
+    ConstantForce* cf = nullptr;
+    for (auto& comp : obj->Components())
+        if (auto* f = dynamic_cast<ConstantForce*>(comp.get());
+            f && f->IsAlive() && f->enableCalled && !f->destroyRequested) {
+            cf = f;
+            break;
+        }
+    ForEachEntryOf(obj, [cf](Entry& e) { e.force = cf; });
+}
+
+PhysicsWorld::Pile* PhysicsWorld::PileFor(const Entry& e) {
+    Collider* col = e.collider.get();
+    GameObject* obj = e.object.get();
+    if (!col || !obj || col->isTrigger) return nullptr;
+    ColliderPile* owner = nullptr;
+    for (GameObject* p = obj->Parent(); p && !owner; p = p->Parent())
+        if (auto* cp = p->GetComponent<ColliderPile>(); cp && cp->IsActiveAndEnabled() &&
+                                                        !cp->destroyRequested && cp->enableCalled)
+            owner = cp;
+    if (!owner) return nullptr;
+    for (auto& p : piles_)
+        if (p->owner.get() == owner && p->friction == col->friction &&
+            p->bounciness == col->bounciness)
+            return p.get();
+    auto pile = std::make_unique<Pile>();
+    pile->owner = owner;
+    pile->object = owner->gameObject();
+    pile->friction = col->friction;
+    pile->bounciness = col->bounciness;
+    pile->pos = pile->object->Position();
+    pile->rot = pile->object->Rotation();
+    pile->scale = pile->object->LossyScale();
+    piles_.push_back(std::move(pile));
+    return piles_.back().get();
+}
+
+void PhysicsWorld::LeavePile(Entry& e) {
+    Pile* p = e.pile;
+    if (!p) return;
+    e.pile = nullptr;
+    e.part = -1;
+    if (auto j = std::find(p->joining.begin(), p->joining.end(), &e); j != p->joining.end()) {
+        p->joining.erase(j);
+        return;
+    }
+    std::replace(p->parts.begin(), p->parts.end(), &e, static_cast<Entry*>(nullptr));
+    p->stale = true;
+}
+
+void PhysicsWorld::PileGone(ColliderPile* owner) {
+    for (auto& p : piles_) {
+        if (p->owner.get() != owner && p->owner) continue;
+        // Its parts become bodies of their own again (or go with their objects).
+        for (Entry* e : p->parts)
+            if (e) {
+                e->pile = nullptr;
+                e->part = -1;
+                e->needsRebuild = true;
+            }
+        for (Entry* e : p->joining) {
+            e->pile = nullptr;
+            e->needsRebuild = true;
+        }
+        p->parts.clear();
+        p->joining.clear();
+        p->owner = nullptr;
+        p->stale = true;
+    }
+}
+
+void PhysicsWorld::SetStaticTransform(btRigidBody& body, const glm::vec3& pos,
+                                      const glm::quat& rot) {
+    btTransform t(ToBt(rot), ToBt(pos));
+    body.setWorldTransform(t);
+    if (body.getMotionState()) body.getMotionState()->setWorldTransform(t);
+    // A fixed body's bounds are not refreshed by the step.
+    if (body.isInWorld() && !body.isActive()) impl_->world.updateSingleAabb(&body);
+}
+
+void PhysicsWorld::AddPart(Pile& p, Entry& e) {
+    Collider* col = e.collider.get();
+    GameObject* obj = e.object.get();
+    if (!col || !obj) return;
+    e.scale = obj->LossyScale();
+    e.lastPos = obj->Position();
+    e.lastRot = obj->Rotation();
+    e.shape = col->MakeShape();
+    e.shape->setLocalScaling(ToBt(glm::abs(e.scale)));
+    glm::quat inv = glm::inverse(p.rot);
+    glm::vec3 at = e.lastPos + e.lastRot * (col->center * e.scale);
+    btTransform local(ToBt(inv * e.lastRot), ToBt(inv * (at - p.pos)));
+    e.part = p.shape->getNumChildShapes();
+    p.shape->addChildShape(local, e.shape.get());
+    p.parts.push_back(&e);
+}
+
+void PhysicsWorld::RebuildPile(Pile& p) {
+    if (p.body) impl_->world.removeRigidBody(p.body.get());
+    p.body.reset();
+    std::vector<Entry*> keep;
+    for (Entry* e : p.parts)
+        if (e) keep.push_back(e);
+    for (Entry* e : p.joining) keep.push_back(e);
+    p.parts.clear();
+    p.joining.clear();
+    p.stale = false;
+    GameObject* obj = p.object.get();
+    if (!obj || !p.owner) {
+        for (Entry* e : keep) {
+            e->pile = nullptr;
+            e->part = -1;
+            e->needsRebuild = true;
+        }
+        return;
+    }
+    if (keep.empty()) return;
+    p.pos = obj->Position();
+    p.rot = obj->Rotation();
+    p.scale = obj->LossyScale();
+    p.shape = std::make_unique<btCompoundShape>(true, static_cast<int>(keep.size()));
+    for (Entry* e : keep) AddPart(p, *e);
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, p.shape.get());
+    info.m_friction = p.friction;
+    info.m_restitution = p.bounciness;
+    p.body = std::make_unique<btRigidBody>(info);
+    p.body->setWorldTransform(btTransform(ToBt(p.rot), ToBt(p.pos)));
+    p.body->setUserPointer(&p);
+    p.body->setUserIndex(kPileMark);
+    impl_->world.addRigidBody(p.body.get());
+    // Fixed: out of the per-step bounds update (moved explicitly).
+    p.body->forceActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::UpdatePiles() {
+    // Now and then every part's placement is checked, in case code moved one.
+    bool check = steps_ - pileCheckStep_ >= 50;
+    if (check) pileCheckStep_ = steps_;
+    for (auto& pp : piles_) {
+        Pile& p = *pp;
+        GameObject* obj = p.object.get();
+        if (!obj || !p.owner) {
+            if (p.body || !p.parts.empty() || !p.joining.empty()) RebuildPile(p);
+            continue;
+        }
+        if (check && !p.stale)
+            for (Entry* e : p.parts) {
+                GameObject* o = e ? e->object.get() : nullptr;
+                if (o && (!Near(o->Position(), e->lastPos) || !Near(o->Rotation(), e->lastRot) ||
+                          !Near(o->LossyScale(), e->scale) || !o->IsChildOf(obj))) {
+                    p.stale = true;
+                    break;
+                }
+            }
+        glm::vec3 pos = obj->Position(), scale = obj->LossyScale();
+        glm::quat rot = obj->Rotation();
+        if (!Near(scale, p.scale)) p.stale = true;
+        if (p.stale || !p.body) {
+            if (!p.parts.empty() || !p.joining.empty() || p.body) RebuildPile(p);
+            continue;
+        }
+        if (!Near(pos, p.pos) || !Near(rot, p.rot)) {
+            p.pos = pos;
+            p.rot = rot;
+            SetStaticTransform(*p.body, pos, rot);
+        }
+        if (!p.joining.empty()) {
+            // One change of the shape for all that join this step.
+            std::vector<Entry*> joining;
+            joining.swap(p.joining);
+            for (Entry* e : joining) AddPart(p, *e);
+            impl_->world.updateSingleAabb(p.body.get());
+        }
+    }
+    std::erase_if(piles_, [&](const std::unique_ptr<Pile>& p) {
+        return !p->body && p->parts.empty() && p->joining.empty();
+    });
 }
 
 void PhysicsWorld::Rebuild(Entry& e) {
     Collider* col = e.collider.get();
     GameObject* obj = e.object.get();
     if (!col || !obj) return;
+    LeavePile(e);
     if (e.body) impl_->world.removeRigidBody(e.body.get());
     e.body.reset();
+    e.needsRebuild = false;
 
     Rigidbody* rb = col->attachedRigidbody();
     e.rigidbody = rb;
     e.dynamic = rb && !rb->isKinematic;
+    e.force = nullptr;
+    if (!rb) {
+        if (Pile* p = PileFor(e)) {
+            e.pile = p;
+            p->joining.push_back(&e);
+            return;
+        }
+    }
+    if (e.dynamic) ConstantForceChanged(obj);
     e.scale = obj->LossyScale();
     e.shape = col->MakeShape();
     e.shape->setLocalScaling(ToBt(glm::abs(e.scale)));
@@ -265,17 +518,24 @@ void PhysicsWorld::Rebuild(Entry& e) {
     if (rb) {
         // Bodies pushed by forces must never fall asleep.
         e.body->setActivationState(DISABLE_DEACTIVATION);
-        if (e.dynamic) e.body->setGravity(rb->useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
     }
     impl_->world.addRigidBody(e.body.get());
     if (e.dynamic) e.body->setGravity(rb->useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
-    e.needsRebuild = false;
+    // A fixed body is out of the per-step bounds update; moving it updates them.
+    if (!rb) e.body->forceActivationState(ISLAND_SLEEPING);
 }
 
 PhysicsWorld::Entry* PhysicsWorld::DynamicEntryOf(const Rigidbody* rb) const {
     if (!rb) return nullptr;
-    for (auto& [c, e] : entries_)
-        if (e->dynamic && e->rigidbody.get() == rb && e->body) return e.get();
+    GameObject* obj = rb->gameObject();
+    if (!obj) return nullptr;
+    for (auto& comp : obj->Components())
+        if (auto* col = dynamic_cast<Collider*>(comp.get())) {
+            auto it = entries_.find(col);
+            if (it == entries_.end()) continue;
+            Entry* e = it->second.get();
+            if (e->dynamic && e->rigidbody.get() == rb && e->body) return e;
+        }
     return nullptr;
 }
 
@@ -298,12 +558,14 @@ void PhysicsWorld::SyncFromScene() {
         Collider* col = e->collider.get();
         if (!obj || !col) continue;
         // A Rigidbody that went away without a disable call (its object's tree died).
-        if (e->rigidbody.get() == nullptr && (e->dynamic || e->body->isKinematicObject()))
+        if (e->rigidbody.get() == nullptr && e->body &&
+            (e->dynamic || e->body->isKinematicObject()))
             e->needsRebuild = true;
         if (e->needsRebuild) {
             Rebuild(*e);
             continue;
         }
+        if (!e->body) continue;  // a part of a pile
         // One walk up the tree for the position and the rotation.
         glm::quat rot = obj->localRotation;
         glm::vec3 pos = obj->localPosition;
@@ -326,27 +588,27 @@ void PhysicsWorld::SyncFromScene() {
             impl_->world.addRigidBody(e->body.get());
             if (e->dynamic)
                 e->body->setGravity(ToBt(e->rigidbody->useGravity ? gravity : glm::vec3(0.0f)));
+            if (!e->rigidbody) e->body->forceActivationState(ISLAND_SLEEPING);
         }
         if (!Near(pos, e->lastPos) || !Near(rot, e->lastRot)) {
             // Moved by code or a tween since the last step: the body follows.
-            btTransform t(ToBt(rot), ToBt(pos + rot * (col->center * e->scale)));
-            e->body->setWorldTransform(t);
-            if (e->body->getMotionState()) e->body->getMotionState()->setWorldTransform(t);
+            SetStaticTransform(*e->body, pos + rot * (col->center * e->scale), rot);
             e->lastPos = pos;
             e->lastRot = rot;
         }
         if (e->dynamic) {
             glm::vec3 f = e->pendingForce;
             e->pendingForce = glm::vec3(0.0f);
-            if (auto* cf = obj->GetComponent<ConstantForce>(); cf && cf->Enabled()) f += cf->force;
+            if (ConstantForce* cf = e->force.get(); cf && cf->Enabled()) f += cf->force;
             if (f != glm::vec3(0.0f)) e->body->applyCentralForce(ToBt(f));
         }
     }
+    UpdatePiles();
 }
 
 void PhysicsWorld::SyncToScene() {
     for (Entry* e : order_) {
-        if (!e->dynamic) continue;
+        if (!e->dynamic || !e->body) continue;
         GameObject* obj = e->object.get();
         Collider* col = e->collider.get();
         if (!obj || !col) continue;
@@ -361,32 +623,47 @@ void PhysicsWorld::SyncToScene() {
     }
 }
 
-void PhysicsWorld::DispatchContacts() {
-    std::unordered_set<uint64_t> now;
+void PhysicsWorld::CollectContacts() {
+    touchingNow_.clear();
     btDispatcher* d = impl_->world.getDispatcher();
     int n = d->getNumManifolds();
+    // The collider a manifold's body stands for: its own, or the pile's part
+    // the contact point is on.
+    auto entryOf = [](const btCollisionObject* o, int part) -> Entry* {
+        if (o->getUserIndex() != kPileMark) return static_cast<Entry*>(o->getUserPointer());
+        auto* p = static_cast<Pile*>(o->getUserPointer());
+        if (!p || part < 0 || static_cast<size_t>(part) >= p->parts.size()) return nullptr;
+        return p->parts[static_cast<size_t>(part)];
+    };
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-        bool touching = false;
-        for (int p = 0; p < m->getNumContacts(); ++p)
-            if (m->getContactPoint(p).getDistance() < kTouchSlop) {
-                touching = true;
-                break;
-            }
-        if (!touching) continue;
-        auto* a = static_cast<Entry*>(m->getBody0()->getUserPointer());
-        auto* b = static_cast<Entry*>(m->getBody1()->getUserPointer());
-        if (!a || !b) continue;
-        now.insert(PairKey(a->id, b->id));
+        const btCollisionObject* b0 = m->getBody0();
+        const btCollisionObject* b1 = m->getBody1();
+        bool piled = b0->getUserIndex() == kPileMark || b1->getUserIndex() == kPileMark;
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            if (pt.getDistance() >= kTouchSlop) continue;
+            Entry* a = entryOf(b0, pt.m_index0);
+            Entry* b = entryOf(b1, pt.m_index1);
+            if (a && b) touchingNow_.push_back(PairKey(a->id, b->id));
+            // A body of its own has one collider: one touching point tells.
+            if (!piled) break;
+        }
     }
+    std::sort(touchingNow_.begin(), touchingNow_.end());
+    touchingNow_.erase(std::unique(touchingNow_.begin(), touchingNow_.end()), touchingNow_.end());
 
-    std::vector<std::pair<uint64_t, bool>> events;  // key, entered
-    for (uint64_t k : now)
-        if (!touching_.count(k)) events.emplace_back(k, true);
-    for (uint64_t k : touching_)
-        if (!now.count(k)) events.emplace_back(k, false);
-    touching_ = std::move(now);
-    std::sort(events.begin(), events.end());
+    // Both lists are sorted: one merge finds what began and what ended.
+    std::vector<std::pair<uint64_t, bool>> events;  // key, entered; in key order
+    for (size_t i = 0, j = 0; i < touchingNow_.size() || j < touching_.size();) {
+        if (j == touching_.size() || (i < touchingNow_.size() && touchingNow_[i] < touching_[j]))
+            events.emplace_back(touchingNow_[i++], true);
+        else if (i == touchingNow_.size() || touching_[j] < touchingNow_[i])
+            events.emplace_back(touching_[j++], false);
+        else
+            ++i, ++j;
+    }
+    touching_.swap(touchingNow_);
 
     for (const auto& event : events) {
         // Named copies, not structured bindings: clang before 16 cannot capture those.
@@ -397,29 +674,37 @@ void PhysicsWorld::DispatchContacts() {
         if (ia == byId_.end() || ib == byId_.end()) continue;
         Handle<Collider> ca = ia->second->collider, cb = ib->second->collider;
         if (!ca || !cb) continue;
-        bool trigger = ca->isTrigger || cb->isTrigger;
+        events_.push_back({ca, cb, entered, ca->isTrigger || cb->isTrigger});
+    }
+}
+
+void PhysicsWorld::DeliverEvents() {
+    std::vector<ContactEvent> events;
+    events.swap(events_);
+    for (const ContactEvent& ev : events) {
         auto deliver = [&](Collider* self, Collider* other) {
             if (!self || !other) return;
             GameObject* obj = self->gameObject();
-            if (trigger) {
-                CallEach(obj, entered ? "OnTriggerEnter" : "OnTriggerExit", [&](Component& c) {
-                    if (entered)
+            if (ev.trigger) {
+                CallEach(obj, ev.began ? "OnTriggerEnter" : "OnTriggerExit", [&](Component& c) {
+                    if (ev.began)
                         c.OnTriggerEnter(*other);
                     else
                         c.OnTriggerExit(*other);
                 });
             } else {
                 Collision col{other->gameObject(), other};
-                CallEach(obj, entered ? "OnCollisionEnter" : "OnCollisionExit", [&](Component& c) {
-                    if (entered)
+                CallEach(obj, ev.began ? "OnCollisionEnter" : "OnCollisionExit", [&](Component& c) {
+                    if (ev.began)
                         c.OnCollisionEnter(col);
                     else
                         c.OnCollisionExit(col);
                 });
             }
         };
-        deliver(ca.get(), cb.get());
-        deliver(cb.get(), ca.get());
+        // Each handle is read at its call: an earlier call may have destroyed it.
+        deliver(ev.a.get(), ev.b.get());
+        deliver(ev.b.get(), ev.a.get());
     }
 }
 
@@ -436,9 +721,10 @@ void PhysicsWorld::Step(float gameDelta, float) {
         impl_->world.setGravity(ToBt(gravity));
         appliedGravity_ = gravity;
         for (auto& [c, e] : entries_)
-            if (e->dynamic && e->rigidbody && !e->rigidbody->useGravity)
+            if (e->dynamic && e->body && e->rigidbody && !e->rigidbody->useGravity)
                 e->body->setGravity(btVector3(0, 0, 0));
     }
+    inStep_ = true;
     SyncFromScene();
     auto t0 = std::chrono::steady_clock::now();
     impl_->world.stepSimulation(gameDelta > 0.0f ? gameDelta : kStep, 0);
@@ -447,7 +733,8 @@ void PhysicsWorld::Step(float gameDelta, float) {
             .count();
     ++steps_;
     SyncToScene();
-    DispatchContacts();
+    CollectContacts();
+    inStep_ = false;
 }
 
 }  // namespace engine

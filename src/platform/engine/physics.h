@@ -7,11 +7,16 @@
 // on the same object it is dynamic (or kinematic) and the object follows it;
 // without one it is a static collider that follows its object, so code and
 // tweens can move it.
+//
+// Static colliders below an object with a ColliderPile are not bodies of
+// their own: they join the pile's one compound body as fixed parts (a box's
+// landed products), so a growing pile costs the simulation almost nothing
+// while later bodies still land on every part of it.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
+#include <functional>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -19,6 +24,7 @@
 
 class btCollisionShape;
 class btDiscreteDynamicsWorld;
+class btRigidBody;
 
 namespace engine {
 
@@ -79,6 +85,17 @@ class ConstantForce : public Component {
     CONFECTORY_COMPONENT(ConstantForce)
   public:
     glm::vec3 force{0.0f};
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// Joins the static colliders of the subtree below into one compound body
+// that follows this object. A part is taken as fixed relative to the pile; a
+// part moved by code all the same is put right within a second of game time.
+class ColliderPile : public Component {
+    CONFECTORY_COMPONENT(ColliderPile)
+  public:
+    void OnDisable() override;
 };
 
 class PhysicsWorld : public FrameSystem {
@@ -90,13 +107,33 @@ class PhysicsWorld : public FrameSystem {
     static PhysicsWorld& Of(Engine& engine);
     static PhysicsWorld* Find(Engine& engine);
 
+    // One fixed step: bodies from the scene, Bullet's step, bodies back to the
+    // scene, and the step's contact and trigger events collected. No component
+    // code runs in here.
     void Step(float gameDelta, float realDelta) override;
+    // The collected events go to the components' contact and trigger calls.
+    void DeliverEvents() override;
+
+    // A touch that began or ended in the last step, between two colliders;
+    // `trigger` when either is a trigger volume. In body order, then pair order.
+    struct ContactEvent {
+        Handle<Collider> a, b;
+        bool began = false;
+        bool trigger = false;
+    };
+    // The last step's events, until they are delivered.
+    const std::vector<ContactEvent>& Events() const { return events_; }
+    bool InStep() const { return inStep_; }
 
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 
-    // Bodies now in the world, all and dynamic only.
-    size_t BodyCount() const { return entries_.size(); }
+    // Colliders now in the world (a pile's parts included), bodies in
+    // Bullet's world (a pile is one), dynamic bodies, and parts of piles.
+    size_t ColliderCount() const { return entries_.size(); }
+    size_t BodyCount() const;
     size_t DynamicBodyCount() const;
+    size_t PiledCount() const;
+    // Pairs of colliders touching after the last step.
     size_t ContactPairCount() const { return touching_.size(); }
     btDiscreteDynamicsWorld& Bullet();
     // Wall time spent inside Bullet's own stepping, and the steps taken.
@@ -107,17 +144,27 @@ class PhysicsWorld : public FrameSystem {
     void AddCollider(Collider* c);
     void RemoveCollider(Collider* c);
     void RigidbodyChanged(GameObject* obj);
+    void ConstantForceChanged(GameObject* obj);
+    void PileGone(ColliderPile* pile);
     void ApplyForce(const Rigidbody* rb, const glm::vec3& force);
     glm::vec3 VelocityOf(const Rigidbody* rb) const;
     void SetVelocityOf(const Rigidbody* rb, const glm::vec3& v);
 
     struct Entry;
+    struct Pile;
 
   private:
     void Rebuild(Entry& e);
+    void ForEachEntryOf(GameObject* obj, const std::function<void(Entry&)>& fn);
+    Pile* PileFor(const Entry& e);
+    void LeavePile(Entry& e);
+    void UpdatePiles();
+    void RebuildPile(Pile& p);
+    void AddPart(Pile& p, Entry& e);
+    void SetStaticTransform(btRigidBody& body, const glm::vec3& pos, const glm::quat& rot);
     void SyncFromScene();
     void SyncToScene();
-    void DispatchContacts();
+    void CollectContacts();
     Entry* DynamicEntryOf(const Rigidbody* rb) const;
 
     struct Impl;
@@ -126,10 +173,17 @@ class PhysicsWorld : public FrameSystem {
     std::vector<Entry*> order_;  // insertion order, for stable contact calls
     std::unordered_map<uint64_t, Entry*> byId_;
     uint64_t nextId_ = 1;
-    std::unordered_set<uint64_t> touching_;  // pair keys (low id << 32 | high id)
+    std::vector<std::unique_ptr<Pile>> piles_;
+    int64_t pileCheckStep_ = 0;
+    // Pair keys (low id << 32 | high id), sorted: after the last step, and
+    // this step's (kept to reuse its memory).
+    std::vector<uint64_t> touching_;
+    std::vector<uint64_t> touchingNow_;
     int64_t bulletNs_ = 0;
     glm::vec3 appliedGravity_{0.0f, 0.0f, 0.0f};  // what the Bullet world was last given
     int64_t steps_ = 0;
+    std::vector<ContactEvent> events_;
+    bool inStep_ = false;
 };
 
 }  // namespace engine

@@ -200,8 +200,9 @@ int64_t Tweens::NowNs() const {
 TweenRef Tweens::Add(std::shared_ptr<Tween> t) {
     if (!t->target && !t->ownerless) return {};
     t->lastNs = NowNs();
-    tweens_.push_back(t);
-    return TweenRef(t);
+    TweenRef ref(t);
+    tweens_.push_back(std::move(t));
+    return ref;
 }
 
 namespace {
