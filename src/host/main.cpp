@@ -99,8 +99,8 @@ int Main(int argc, char** argv) {
                         ->check(headless::SeedNumber());
     auto* windowOption =
         app.add_option("--window", window, "window size WIDTHxHEIGHT (default 720x1280)");
-    auto* screenshotOption = app.add_option("--screenshot", screenshot,
-                                            "write a PNG of the window to FILE, then exit");
+    auto* screenshotOption =
+        app.add_option("--screenshot", screenshot, "write a PNG of the window to FILE, then exit");
     auto* afterOption =
         app.add_option("--after", after,
                        "seconds of real time before the screenshot, 0.01 to 3600 (default 3)")
@@ -149,8 +149,8 @@ int Main(int argc, char** argv) {
         CLI::App* subApp = *script ? script : simulate;
         for (auto* o : {topDataDir, topSeed})
             if (o->count() > 0 && subApp->get_option(o->get_name())->count() > 0) {
-                std::cerr << "confectory: " << o->get_name() << " is given twice (before and after `"
-                          << sub << "`)\n";
+                std::cerr << "confectory: " << o->get_name()
+                          << " is given twice (before and after `" << sub << "`)\n";
                 return 2;
             }
         if (*script) {

@@ -29,7 +29,8 @@ std::string Nested(size_t depth, const std::string& inner = "1") {
 
 TEST(OutsideJsonTest, NestingAndSizeAreBoundedBeforeParsing) {
     EXPECT_TRUE(ParseOutsideJson(Nested(64)).ok());
-    for (std::string text : {Nested(65), Nested(100000), "{\"unknown\": " + Nested(50000) + "}"}) {
+    for (const std::string& text :
+         {Nested(65), Nested(100000), "{\"unknown\": " + Nested(50000) + "}"}) {
         auto r = ParseOutsideJson(text);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error(), "line 1: nested more than 64 levels deep");
@@ -65,11 +66,11 @@ TEST(OutsideNumbersTest, OnlyDecimalFiniteAndWithinBounds) {
         double value;
     };
     const Case cases[] = {
-        {"1", true, 1},        {"-2.5", true, -2.5}, {".5", true, 0.5},    {"5.", true, 5},
-        {"1e3", true, 1000},   {"1E+2", true, 100},  {"0x10", false, 0},   {"nan", false, 0},
-        {"inf", false, 0},     {"1e18", false, 0},   {"", false, 0},       {" 1", false, 0},
-        {"1 ", false, 0},      {"+1", false, 0},     {"1e", false, 0},     {"-", false, 0},
-        {"1e999", false, 0},   {"2000", false, 0},   {"-1001", false, 0},  {"1,5", false, 0},
+        {"1", true, 1},      {"-2.5", true, -2.5}, {".5", true, 0.5},   {"5.", true, 5},
+        {"1e3", true, 1000}, {"1E+2", true, 100},  {"0x10", false, 0},  {"nan", false, 0},
+        {"inf", false, 0},   {"1e18", false, 0},   {"", false, 0},      {" 1", false, 0},
+        {"1 ", false, 0},    {"+1", false, 0},     {"1e", false, 0},    {"-", false, 0},
+        {"1e999", false, 0}, {"2000", false, 0},   {"-1001", false, 0}, {"1,5", false, 0},
     };
     for (const auto& c : cases) {
         auto r = ParseDecimal(c.text, -1000, 1000);
@@ -168,7 +169,8 @@ class Thrower : public Component {
 };
 
 const TypeInfo& Thrower::StaticType() {
-    static const TypeInfo type{"Thrower", {Op("Boom", &Thrower::Boom), Op("Take", &Thrower::Take, 0, 3)}};
+    static const TypeInfo type{"Thrower",
+                               {Op("Boom", &Thrower::Boom), Op("Take", &Thrower::Take, 0, 3)}};
     return type;
 }
 

@@ -66,9 +66,8 @@ struct DesktopServicesTest : ::testing::Test {
 };
 
 TEST_F(DesktopServicesTest, RemoteConfigFileGivesValuesAndAMalformedOneTheDefaults) {
-    const std::string deep =
-        R"({"sendAdmobeRevData": false, "unknown": )" + std::string(100000, '[') +
-        std::string(100000, ']') + "}";
+    const std::string deep = R"({"sendAdmobeRevData": false, "unknown": )" +
+                             std::string(100000, '[') + std::string(100000, ']') + "}";
     struct Case {
         const char* file;  // nullptr: no file
         bool expected;

@@ -8,7 +8,6 @@
 using engine::GameObject;
 using engine::Handle;
 
-
 const engine::TypeInfo& MinGameController::StaticType() {
     static const engine::TypeInfo type{
         "MinGameController",

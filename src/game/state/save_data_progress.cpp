@@ -18,7 +18,6 @@
 
 using nlohmann::ordered_json;
 
-
 namespace {
 
 constexpr int kLevels = 4;
@@ -102,7 +101,6 @@ struct Range {
     int32_t lo;
     int32_t hi = std::numeric_limits<int32_t>::max();
 };
-constexpr Range kAny{std::numeric_limits<int32_t>::min()};
 constexpr Range kNotNegative{0};
 
 // How long an array of the record is: exactly `length` entries, or (where a
@@ -112,12 +110,12 @@ struct Length {
     bool exact;
 };
 
-engine::Status ReadIntArray(const ordered_json& j, const std::string& path, Length len,
-                            Range range, std::vector<int32_t>& out) {
+engine::Status ReadIntArray(const ordered_json& j, const std::string& path, Length len, Range range,
+                            std::vector<int32_t>& out) {
     if (!j.is_array()) return Expected(path, "an array", j);
     if (j.size() < len.length || (len.exact && j.size() != len.length)) {
-        std::string want = len.exact ? std::to_string(len.length)
-                                     : "at least " + std::to_string(len.length);
+        std::string want =
+            len.exact ? std::to_string(len.length) : "at least " + std::to_string(len.length);
         want += len.length == 1 ? " entry" : " entries";
         return engine::Error{path + ": expected " + want + ", found " + std::to_string(j.size())};
     }
@@ -228,10 +226,12 @@ class Reader {
         });
     }
     void Float(const char* key, float& out) {
-        Member(key, [&](const ordered_json& j, const std::string& p) { return ReadFloat(j, p, out); });
+        Member(key,
+               [&](const ordered_json& j, const std::string& p) { return ReadFloat(j, p, out); });
     }
     void Bool(const char* key, bool& out) {
-        Member(key, [&](const ordered_json& j, const std::string& p) { return ReadBool(j, p, out); });
+        Member(key,
+               [&](const ordered_json& j, const std::string& p) { return ReadBool(j, p, out); });
     }
     void Ints(const char* key, std::vector<int32_t>& out, Length len, Range range) {
         Member(key, [&](const ordered_json& j, const std::string& p) {

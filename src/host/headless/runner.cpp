@@ -461,8 +461,7 @@ int Runner::RunScript(std::istream& in, const std::string& fileName, std::ostrea
             RunLines(block, out);
             block.clear();
         }
-        if (depth > 0 && !quitDone_)
-            throw LineFailure{openedAt, "repeat without an end", true};
+        if (depth > 0 && !quitDone_) throw LineFailure{openedAt, "repeat without an end", true};
     } catch (const LineFailure& f) {
         // The reason may quote the line's own bytes.
         err << engine::EscapeBytes(fileName, false) << ':' << f.number << ": "

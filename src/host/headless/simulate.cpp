@@ -37,8 +37,8 @@ void AddSimulateOptions(CLI::App& app, SimulateOptions& o) {
     app.add_option("--data-dir", o.dataDir, "data directory (default: a new empty temporary one)");
     app.add_option("--out", o.outDir,
                    "folder for sim.csv and sim.svg (default: the current folder)");
-    auto* seed = app.add_option("--seed", o.seed, "seed of the game's random numbers")
-                     ->check(SeedNumber());
+    auto* seed =
+        app.add_option("--seed", o.seed, "seed of the game's random numbers")->check(SeedNumber());
     auto* runs = app.add_option("--runs", o.runs,
                                 "play N independent runs (seeds 1..N) and report their spread")
                      ->check(DecimalIn(1, 10000))

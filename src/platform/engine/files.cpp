@@ -51,8 +51,8 @@ Result<std::string> ReadAllText(const fs::path& path, size_t maxBytes) {
         }
         if (n == 0) break;
         if (text.size() + static_cast<size_t>(n) > maxBytes)
-            return Error{Describe(path, "more than " + std::to_string(maxBytes) +
-                                            " bytes; not read")};
+            return Error{
+                Describe(path, "more than " + std::to_string(maxBytes) + " bytes; not read")};
         text.append(buf, static_cast<size_t>(n));
     }
     return text;
@@ -107,7 +107,8 @@ Status WriteAllTextAtomic(const fs::path& path, const std::string& text) {
     fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::string pattern = (dir / (TemporaryPrefix(target) + "XXXXXX")).string();
     int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return Error{Describe(path, "cannot create a temporary file beside it: " + ErrnoText())};
+    if (fd < 0)
+        return Error{Describe(path, "cannot create a temporary file beside it: " + ErrnoText())};
     fs::path tmp = pattern;
     Status written = WriteFd(fd, text, path);
     if (::close(fd) != 0 && written.ok())

@@ -1,7 +1,5 @@
 #include "platform/engine/physics.h"
 
-#include "platform/engine/dispatch.h"
-
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/engine/dispatch.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 
@@ -64,7 +63,10 @@ void CallEach(GameObject* obj, const char* what, Fn fn) {
         Component* c = h.get();
         if (!c || !c->IsActiveAndEnabled()) continue;
         Guarded([&] { fn(*c); },
-                [&] { return std::string(what) + " of " + c->Type().Name() + " on '" + obj->name + "'"; });
+                [&] {
+                    return std::string(what) + " of " + c->Type().Name() + " on '" + obj->name +
+                           "'";
+                });
     }
 }
 
@@ -308,8 +310,8 @@ PhysicsWorld::Pile* PhysicsWorld::PileFor(const Entry& e) {
     if (!col || !obj || col->isTrigger) return nullptr;
     ColliderPile* owner = nullptr;
     for (GameObject* p = obj->Parent(); p && !owner; p = p->Parent())
-        if (auto* cp = p->GetComponent<ColliderPile>(); cp && cp->IsActiveAndEnabled() &&
-                                                        !cp->destroyRequested && cp->enableCalled)
+        if (auto* cp = p->GetComponent<ColliderPile>();
+            cp && cp->IsActiveAndEnabled() && !cp->destroyRequested && cp->enableCalled)
             owner = cp;
     if (!owner) return nullptr;
     for (auto& p : piles_)
