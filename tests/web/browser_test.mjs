@@ -198,6 +198,7 @@ try {
         const ui = window.confectory.ui();
         return ui.advert && ui.advert.rewardEarned && ui.advert.closeAvailable;
       }, null, { timeout: 60000, polling: 250 });
+      if (shotPath) await page.screenshot({ path: shotPath.replace(/\.png$/, '-advert.png') });
       const close = await control('AdvertClose');
       await page.touchscreen.tap(close.x, close.y);
       await page.waitForFunction(() => window.confectory.ui().advert === null, null,
