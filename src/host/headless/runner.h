@@ -41,7 +41,10 @@ class Runner {
     using DumpFn = std::function<Json(Runner&)>;
     // Areas of the game add their commands and dump members here (see bindings.h).
     void AddCommand(std::string name, CommandFn fn);
-    void AddDumpMember(std::string name, DumpFn fn);
+    // A member that takes what has piled up since the last dump (log-like
+    // lists) also names how to drop it unread (Drain).
+    using DrainFn = std::function<void(Runner&)>;
+    void AddDumpMember(std::string name, DumpFn fn, DrainFn drain = {});
     // Called after every frame the runner steps (services that complete on frames).
     void AddFrameHook(std::function<void(Runner&)> hook);
     // Asked before each frame: while any says so, the application counts as
@@ -66,6 +69,9 @@ class Runner {
     static engine::Button* ButtonOf(engine::Object* target);
 
     Json Dump();
+    // Drops what the next dump would have taken (log lines, service calls),
+    // building nothing: a long run that never dumps stays flat.
+    void Drain();
     engine::Engine& engine() { return *engine_; }
     const RunnerOptions& options() const { return options_; }
     engine::LogCapture& logCapture() { return log_; }
@@ -86,6 +92,7 @@ class Runner {
     engine::LogCapture log_;
     std::map<std::string, CommandFn> commands_;
     std::vector<std::pair<std::string, DumpFn>> dumpMembers_;
+    std::vector<DrainFn> drains_;
     std::vector<std::function<void(Runner&)>> frameHooks_;
     std::vector<std::function<bool()>> pauseSources_;
     bool quitDone_ = false;

@@ -24,12 +24,67 @@ std::string ErrnoText() {
 }
 }  // namespace
 
+namespace {
+HeldWrites* g_held = nullptr;
+}  // namespace
+
+HeldWrites::HeldWrites(fs::path dir) : dir_(dir.lexically_normal()) {
+    if (!dir_.has_filename()) dir_ = dir_.parent_path();  // "a/b/" as "a/b"
+    if (!g_held) g_held = this;
+}
+
+HeldWrites::~HeldWrites() {
+    (void)Flush();
+}
+
+HeldWrites* HeldWrites::Active() {
+    return g_held;
+}
+
+bool HeldWrites::Holds(const fs::path& path) const {
+    return path.lexically_normal().parent_path() == dir_;
+}
+
+const std::string* HeldWrites::Find(const fs::path& path) const {
+    for (auto& [p, text] : files_)
+        if (p == path) return &text;
+    return nullptr;
+}
+
+void HeldWrites::Put(const fs::path& path, const std::string& text) {
+    ++writes_;
+    for (auto& [p, held] : files_)
+        if (p == path) {
+            held = text;
+            return;
+        }
+    files_.emplace_back(path, text);
+}
+
+Status HeldWrites::Flush() {
+    if (g_held != this) return Status::Ok();
+    g_held = nullptr;
+    Status first = Status::Ok();
+    for (auto& [p, text] : files_)
+        if (Status s = WriteAllTextAtomic(p, text); !s.ok() && first.ok()) first = s;
+    files_.clear();
+    return first;
+}
+
 bool FileExists(const fs::path& path) {
+    if (g_held && g_held->Find(path)) return true;
     std::error_code ec;
     return fs::is_regular_file(path, ec);
 }
 
 Result<std::string> ReadAllText(const fs::path& path, size_t maxBytes) {
+    if (g_held)
+        if (const std::string* held = g_held->Find(path)) {
+            if (held->size() > maxBytes)
+                return Error{Describe(path, std::to_string(held->size()) + " bytes, more than the " +
+                                                std::to_string(maxBytes) + " allowed; not read")};
+            return *held;
+        }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Error{Describe(path, "cannot open for reading: " + ErrnoText())};
     struct FdCloser {
@@ -103,6 +158,10 @@ std::string TemporaryPrefix(const fs::path& target) {
 }  // namespace
 
 Status WriteAllTextAtomic(const fs::path& path, const std::string& text) {
+    if (g_held && g_held->Holds(path)) {
+        g_held->Put(path, text);
+        return Status::Ok();
+    }
     const fs::path target = WriteTarget(path);
     fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::string pattern = (dir / (TemporaryPrefix(target) + "XXXXXX")).string();
