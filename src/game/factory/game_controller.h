@@ -72,4 +72,7 @@ class GameController : public engine::Component {
     engine::Routine SellProcess_Ruotine();
     void RemoveLostProducts();
     int64_t checkedAtStep_ = -1;
+    // Economy-only play sells a box every few seconds: the sold box is kept,
+    // inactive, and made ready again for a later sale of the same design.
+    engine::Handle<engine::GameObject> spareBox_;
 };
