@@ -61,6 +61,11 @@ void HeldWrites::Put(const fs::path& path, const std::string& text) {
     files_.emplace_back(path, text);
 }
 
+void HeldWrites::Discard() {
+    if (g_held == this) g_held = nullptr;
+    files_.clear();
+}
+
 Status HeldWrites::Flush() {
     if (g_held != this) return Status::Ok();
     g_held = nullptr;

@@ -38,6 +38,8 @@ class HeldWrites {
     HeldWrites& operator=(const HeldWrites&) = delete;
     // Writes what is held to disk and stops holding; the first error, if any.
     Status Flush();
+    // Stops holding and drops what is held (a folder about to be removed).
+    void Discard();
     size_t HeldWriteCount() const { return writes_; }
 
     // Internal: the file functions ask here first.
