@@ -5,6 +5,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "host/desktop/audio.h"
 #include "host/desktop/png.h"
 #include "host/desktop/render.h"
+#include "host/desktop/resident.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
@@ -64,6 +66,9 @@ struct Pointer {
     bool began = false;
     bool ended = false;
 };
+
+// Anonymous memory the driver took while the window's context was made.
+int64_t g_driverSetupKb = 0;
 
 class Host {
   public:
@@ -599,6 +604,15 @@ int Host::Loop() {
                 engine.ActiveScene()->Name().c_str(), benchFrames,
                 workTotal / static_cast<double>(benchFrames) * 1e3,
                 frameTotal / static_cast<double>(benchFrames) * 1e3, vsync ? "on" : "off");
+            const Resident res = ReadResident();
+            const int64_t driver = res.driverFilesKb + g_driverSetupKb;
+            std::printf(
+                "resident memory %.1f MB: the driver's %.1f MB (its libraries %.1f, what it took "
+                "making the context %.1f), ours %.1f MB\n",
+                static_cast<double>(res.totalKb) / 1024.0, static_cast<double>(driver) / 1024.0,
+                static_cast<double>(res.driverFilesKb) / 1024.0,
+                static_cast<double>(g_driverSetupKb) / 1024.0,
+                static_cast<double>(res.totalKb - driver) / 1024.0);
             break;
         }
         // No vsync (a virtual display): do not spin faster than 60 frames a second.
@@ -641,6 +655,7 @@ int Run(const Options& options) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    const int64_t anonBefore = ReadResident().anonymousKb;
     SDL_Window* window =
         SDL_CreateWindow("Confectory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
@@ -666,6 +681,7 @@ int Run(const Options& options) {
     }
     SDL_GL_MakeCurrent(window, gl);
     SDL_GL_SetSwapInterval(1);
+    g_driverSetupKb = std::max<int64_t>(0, ReadResident().anonymousKb - anonBefore);
     if (TTF_Init() != 0) {
         std::cerr << "confectory: cannot start the font renderer: " << TTF_GetError() << '\n';
         SDL_GL_DeleteContext(gl);
