@@ -42,23 +42,28 @@ peer() {  # bullet|godot: the summary line's ratio
 
 for ((r = 1; r <= rounds; ++r)); do
   echo "round $r of $rounds" >&2
-  echo "bullet $(peer bullet)" >>"$work/figures"
-  echo "greedy $(ours greedy --hours "$hours")" >>"$work/figures"
-  echo "godot $(peer godot)" >>"$work/figures"
-  echo "idle $(ours idle --hours "$hours")" >>"$work/figures"
-  echo "economy $(economy)" >>"$work/figures"
+  b=$(peer bullet); gr=$(ours greedy --hours "$hours"); g=$(peer godot); id=$(ours idle --hours "$hours")
+  eco=$(economy)
+  echo "round $r: bullet $b greedy $gr godot $g idle $id economy $eco" >&2
+  # Each round's ratios too: the machine's load moves all figures of a round alike.
+  awk -v b="$b" -v g="$g" -v gr="$gr" -v id="$id" -v eco="$eco" 'BEGIN {
+    print "bullet", b; print "godot", g; print "greedy", gr; print "idle", id; print "economy", eco
+    print "greedy/bullet", gr / b; print "idle/bullet", id / b
+    print "greedy/godot", gr / g; print "idle/godot", id / g }' >>"$work/figures"
 done
 
 median() { awk -v k="$1" '$1 == k { print $2 }' "$work/figures" | sort -g |
   awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2];
                             else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-b=$(median bullet); g=$(median godot); greedy=$(median greedy); idle=$(median idle); eco=$(median economy)
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+two() { awk -v x="$1" 'BEGIN { printf "%.2f", x }'; }
 echo
-echo "Medians of $rounds interleaved rounds, $seconds game seconds each (${pin:-no pinning}):"
+echo "Medians of $rounds interleaved rounds, $seconds game seconds each (${pin:-no pinning});"
+echo "ratios are the medians of each round's ratio."
 echo
 echo "| Workload | Confectory | bare Bullet | Godot 3 | ratio to Bullet | ratio to Godot |"
 echo "|---|---|---|---|---|---|"
-printf '| greedy bot, 14 machines | %sx | %sx | %sx | %s | %s |\n' "$greedy" "$b" "$g" "$(ratio "$greedy" "$b")" "$(ratio "$greedy" "$g")"
-printf '| a sale once a minute (idle), 14 machines | %sx | %sx | %sx | %s | %s |\n' "$idle" "$b" "$g" "$(ratio "$idle" "$b")" "$(ratio "$idle" "$g")"
-printf '| economy mode, greedy --ads --fast, 100 h | %sx | | | | |\n' "$eco"
+printf '| greedy bot, 14 machines | %sx | %sx | %sx | %s | %s |\n' "$(median greedy)" "$(median bullet)" \
+  "$(median godot)" "$(two "$(median greedy/bullet)")" "$(two "$(median greedy/godot)")"
+printf '| a sale once a minute (idle), 14 machines | %sx | %sx | %sx | %s | %s |\n' "$(median idle)" \
+  "$(median bullet)" "$(median godot)" "$(two "$(median idle/bullet)")" "$(two "$(median idle/godot)")"
+printf '| economy mode, greedy --ads --fast, 100 h | %sx | | | | |\n' "$(median economy)"
