@@ -89,6 +89,10 @@ void BindServices(Runner& runner) {
         "haptics", [s](Runner&) { return Json(s->TakeHaptics()); },
         [s](Runner&) { (void)s->TakeHaptics(); });
 
+    runner.AddRecordsSwitch([s](bool keep) {
+        s->analyticsLog.SetKept(keep);
+        s->ads.Calls().SetKept(keep);
+    });
     runner.AddFrameHook([s](Runner&) { s->AfterFrame(); });
     runner.AddPauseSource([s] { return s->Paused(); });
 }

@@ -348,6 +348,14 @@ Json Runner::Dump() {
     return out;
 }
 
+void Runner::AddRecordsSwitch(std::function<void(bool keep)> fn) {
+    recordSwitches_.push_back(std::move(fn));
+}
+
+void Runner::KeepRecords(bool keep) {
+    for (auto& fn : recordSwitches_) fn(keep);
+}
+
 void Runner::Drain() {
     (void)log_.Take();
     for (auto& drain : drains_) drain(*this);

@@ -72,6 +72,10 @@ class Runner {
     // Drops what the next dump would have taken (log lines, service calls),
     // building nothing: a long run that never dumps stays flat.
     void Drain();
+    // Off: no dump will read the service records (a long simulation), so the
+    // services need not keep them. Areas register how (AddRecordsSwitch).
+    void KeepRecords(bool keep);
+    void AddRecordsSwitch(std::function<void(bool keep)> fn);
     engine::Engine& engine() { return *engine_; }
     const RunnerOptions& options() const { return options_; }
     engine::LogCapture& logCapture() { return log_; }
@@ -93,6 +97,7 @@ class Runner {
     std::map<std::string, CommandFn> commands_;
     std::vector<std::pair<std::string, DumpFn>> dumpMembers_;
     std::vector<DrainFn> drains_;
+    std::vector<std::function<void(bool)>> recordSwitches_;
     std::vector<std::function<void(Runner&)>> frameHooks_;
     std::vector<std::function<bool()>> pauseSources_;
     bool quitDone_ = false;

@@ -84,6 +84,8 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
     ro.dataDir = dataDir;
     ro.seed = options.seed;
     Runner runner(ro);
+    // Nobody dumps during a simulation: the services' records are not kept.
+    runner.KeepRecords(false);
     if (options.fast) EnableEconomyOnly(runner);
 
     Bot bot(runner, options);
