@@ -35,13 +35,11 @@ void SimulateFor(benchmark::State& state, bool fast, double hours) {
         // focus changes save the record each time.
         o.ads = fast;
         o.holdSaves = true;
-        GameController::economyOnly = false;
         auto t0 = std::chrono::steady_clock::now();
         auto r = headless::Simulate(o, dir, nullptr);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         game += r.gameSeconds;
     }
-    GameController::economyOnly = false;
     std::filesystem::remove_all(dir);
     state.counters["game_s_per_wall_s"] = game / wall;
 }
@@ -61,7 +59,6 @@ BENCHMARK(BM_SimulateEconomyOnly)->Unit(benchmark::kSecond)->Iterations(1);
 void BM_FullLevelFrame(benchmark::State& state) {
     engine::Log::SetStderrEnabled(false);
     for (auto _ : state) {
-        GameConstants::ResetProcessState();
         auto e = std::make_unique<engine::Engine>();
         content::RegisterScenes(*e);
         GameConstants::Instance().Level().machineCounters = {2, 2, 2, 2, 2, 2, 2};

@@ -7,13 +7,14 @@
 #include "content/scenes.h"
 #include "game/state/game_constants.h"
 #include "game/state/save_data_progress.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
 
 namespace {
 
 void BM_SaveRecordToText(benchmark::State& state) {
-    GameConstants::ResetProcessState();
+    engine::Engine run;  // the record belongs to a run
     GameConstants& g = GameConstants::Instance();
     g.totalCash = 123456;
     for (auto _ : state) benchmark::DoNotOptimize(ToJson(g).dump(2));
@@ -21,7 +22,7 @@ void BM_SaveRecordToText(benchmark::State& state) {
 BENCHMARK(BM_SaveRecordToText);
 
 void BM_LoadRecordFromText(benchmark::State& state) {
-    GameConstants::ResetProcessState();
+    engine::Engine run;
     std::string text = ToJson(GameConstants::Instance()).dump(2);
     for (auto _ : state) benchmark::DoNotOptimize(ParseSaveText(text).ok());
 }
@@ -32,7 +33,7 @@ void BM_SaveDataToDisk(benchmark::State& state) {
     engine::Log::SetStderrEnabled(false);
     auto dir = std::filesystem::temp_directory_path() / "confectory-bench-save";
     std::filesystem::create_directories(dir);
-    GameConstants::ResetProcessState();
+    engine::Engine run;
     std::string text = ToJson(GameConstants::Instance()).dump(2);
     for (auto _ : state)
         benchmark::DoNotOptimize(engine::WriteAllTextAtomic(dir / "data.json", text).ok());
@@ -44,7 +45,6 @@ BENCHMARK(BM_SaveDataToDisk)->Unit(benchmark::kMicrosecond);
 void BM_StartupToFirstLevelFrame(benchmark::State& state) {
     engine::Log::SetStderrEnabled(false);
     for (auto _ : state) {
-        GameConstants::ResetProcessState();
         auto e = std::make_unique<engine::Engine>();
         content::RegisterScenes(*e);
         GameConstants::Instance().Level().machineCounters = {14, 0, 0, 0, 0, 0, 0};

@@ -32,7 +32,10 @@ sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
 # --- Debian packages: the toolchain, the host-side headers, the source tools.
-wanted=(emscripten dpkg-dev cmake ninja-build python3 nlohmann-json3-dev libglm-dev gzip)
+wanted=(emscripten dpkg-dev cmake ninja-build python3 nlohmann-json3-dev libglm-dev libstb-dev gzip chromium)
+# node and npm from Debian unless some other node is already there.
+command -v node >/dev/null || wanted+=(nodejs)
+command -v npm >/dev/null || wanted+=(npm)
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -42,6 +45,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# emscripten's JavaScript tools need Debian's node modules (acorn), which a
+# node not from Debian does not look for by itself.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
 # --- emscripten with a writable cache of our own (Debian's is frozen, read-only).
 emroot=/usr/share/emscripten
@@ -143,3 +150,36 @@ emcmake_build bullet "$(source_dir bullet)" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CP
   -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF \
   -DBUILD_BULLET3=OFF -DUSE_DOUBLE_PRECISION=OFF
 echo "web libraries ready in $(($(date +%s) - lib_start)) s ($prefix)"
+
+# --- The browser test's driver (npm's playwright-core, pinned by the lock file).
+if command -v npm >/dev/null && [ ! -d "$root/tests/web/node_modules/playwright-core" ]; then
+  (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+# --- The game itself.
+hostinc="$cache/host-include"
+mkdir -p "$hostinc"
+ln -sfn /usr/include/nlohmann "$hostinc/nlohmann"
+ln -sfn /usr/include/glm "$hostinc/glm"
+game_start=$(date +%s)
+# Configured once; ninja reruns CMake itself when the build files change.
+if [ ! -f "$out/build.ninja" ] || ! grep -q "^CONFECTORY_WEB_PREFIX:PATH=$prefix\$" "$out/CMakeCache.txt"; then
+  emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCONFECTORY_WEB_PREFIX="$prefix" -DCONFECTORY_WEB_HOST_INCLUDE="$hostinc" >"$cache/game-configure.log" 2>&1 ||
+    {
+      tail -30 "$cache/game-configure.log"
+      exit 1
+    }
+fi
+ninja -C "$out" -j "$jobs"
+echo "web build ready in $(($(date +%s) - game_start)) s: $out/index.html"
+for f in index.wasm index.data index.js; do
+  printf '  %-11s %6d KiB, %6d KiB gzipped\n' "$f" $(($(stat -c %s "$out/$f") / 1024)) \
+    $(($(gzip -9c "$out/$f" | wc -c) / 1024))
+done
+
+if [ "$serve" -eq 1 ]; then
+  port="${CONFECTORY_WEB_PORT:-8080}"
+  echo "serving $out on http://127.0.0.1:$port/ (Ctrl-C stops)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port"
+fi

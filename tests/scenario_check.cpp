@@ -18,6 +18,7 @@
 // of == != < <= > >= ~ (within 0.1 %) contains !contains.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,9 +125,12 @@ bool Matches(const Json& actual, const Json& expected) {
         }
         return true;
     }
-    if (expected.is_number() && actual.is_number())
-        return std::fabs(actual.get<double>() - expected.get<double>()) <=
-               1e-6 * std::max(1.0, std::fabs(expected.get<double>()));
+    // Numbers are equal only when they are the same number (`~` allows a
+    // tolerance); a whole number and the same fraction-free float are equal.
+    if (expected.is_number() && actual.is_number()) {
+        if (expected.is_number_integer() && actual.is_number_integer()) return expected == actual;
+        return actual.get<double>() == expected.get<double>();
+    }
     return actual == expected;
 }
 
@@ -182,7 +186,7 @@ std::string Evaluate(const Json& root, const Check& c) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunChecks(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: scenario_check CONFECTORY FILE.scn\n";
         return 2;
@@ -199,6 +203,9 @@ int main(int argc, char** argv) {
     std::string seed = "1";
     std::string line;
     int lineNo = 0, dumps = 0;
+    // The counts of the repeats the current line is inside: a dump there is
+    // printed as many times as they multiply to.
+    std::vector<int> repeats;
     int failures = 0, passes = 0;
     while (std::getline(in, line)) {
         ++lineNo;
@@ -213,6 +220,7 @@ int main(int argc, char** argv) {
             if (word == "run") {
                 runs.emplace_back();
                 dumps = 0;
+                repeats.clear();
                 runs.back().script.push_back("");  // keep line numbers readable
                 continue;                          // `run` no longer names the current run
             } else if (word == "data")
@@ -250,10 +258,21 @@ int main(int argc, char** argv) {
                 std::cerr << scn.string() << ':' << lineNo << ": bad check\n";
                 return 2;
             }
+            if (!repeats.empty()) {
+                std::cerr << scn.string() << ':' << lineNo
+                          << ": a check inside a repeat: put it after the repeat's end\n";
+                return 2;
+            }
             c.dumpIndex = dumps - 1;
             run.checks.push_back(c);
         } else if (t == "dump") {
-            ++dumps;
+            int times = 1;
+            for (int n : repeats) times *= n;
+            dumps += times;
+        } else if (t.rfind("repeat ", 0) == 0) {
+            repeats.push_back(std::max(0, std::atoi(t.c_str() + 7)));
+        } else if (t == "end" && !repeats.empty()) {
+            repeats.pop_back();
         }
         run.script.push_back(line);
     }
@@ -277,6 +296,7 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<std::string> before;
+    before.reserve(unchanged.size());
     for (auto& name : unchanged) before.push_back(ReadFile(data / name));
 
     for (size_t r = 0; r < runs.size(); ++r) {
@@ -363,4 +383,13 @@ int main(int argc, char** argv) {
         std::cerr << "(kept the run's files in " << work.string() << ")\n";
     std::cout << passes << " passed, " << failures << " failed\n";
     return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return RunChecks(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "scenario_check: " << e.what() << '\n';
+        return 2;
+    }
 }

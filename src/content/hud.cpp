@@ -5,11 +5,10 @@
 #include <string>
 
 #include "game/factory/game_controller.h"
+#include "game/hud/camera_drag.h"
 #include "game/hud/count_up_text.h"
 #include "game/hud/score_show.h"
 #include "game/state/game_constants.h"
-
-#include "game/hud/camera_drag.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/ui.h"
 #include "platform/tween/tween.h"
@@ -166,23 +165,23 @@ glm::vec2 BoxOnScreen() {
 
 // The takings of each sale, rising from the box and fading out.
 engine::ObjectTemplate AnimatedCashTemplate() {
-    return {"AnimatedCash", [](GameObject& root) {
-                auto* rt = root.AddComponent<engine::RectTransform>();
-                rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
-                rt->sizeDelta = {280, 64};
-                const glm::vec2 from = BoxOnScreen() + glm::vec2(0.0f, 70.0f);
-                rt->anchoredPosition = from;
-                engine::Text* text =
-                    Write(&root, "+$" + hud::ScoreShow(GameConstants::Instance().sellCashAmount),
-                          48, kGold);
-                engine::Handle<engine::RectTransform> rect(rt);
-                engine::Handle<engine::Text> label(text);
-                tween::Tweens::Current().Value(&root, 0.0f, 1.0f, 0.75f, [rect, label, from](float t) {
-                    if (rect) rect->anchoredPosition.y = from.y + 170.0f * t;
-                    if (label) label->color.a = t < 0.6f ? 1.0f : (1.0f - t) / 0.4f;
-                });
-                engine::Engine::Current().Destroy(&root, 0.75f);
-            }};
+    return {
+        "AnimatedCash", [](GameObject& root) {
+            auto* rt = root.AddComponent<engine::RectTransform>();
+            rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
+            rt->sizeDelta = {280, 64};
+            const glm::vec2 from = BoxOnScreen() + glm::vec2(0.0f, 70.0f);
+            rt->anchoredPosition = from;
+            engine::Text* text = Write(
+                &root, "+$" + hud::ScoreShow(GameConstants::Instance().sellCashAmount), 48, kGold);
+            engine::Handle<engine::RectTransform> rect(rt);
+            engine::Handle<engine::Text> label(text);
+            tween::Tweens::Current().Value(&root, 0.0f, 1.0f, 0.75f, [rect, label, from](float t) {
+                if (rect) rect->anchoredPosition.y = from.y + 170.0f * t;
+                if (label) label->color.a = t < 0.6f ? 1.0f : (1.0f - t) / 0.4f;
+            });
+            engine::Engine::Current().Destroy(&root, 0.75f);
+        }};
 }
 
 // A denied tap: the control shakes from side to side.
@@ -228,21 +227,22 @@ UI_Controller* BuildHud(engine::Scene& scene) {
     GameObject* cashPanel = At(root, "CashPanel", {0.5f, 1.0f}, {340, 120}, {0, -kTopRowY});
     Paint(cashPanel, kPanel, 24.0f);
     // The exact figure stays on the HUD's text; the panel shows it counting up.
-    ui->totalcashTxt = Caption(cashPanel, "TotalCash", "0", {0.5f, 0.5f}, {320, 64}, 52, kClear,
-                               {0, 18});
+    ui->totalcashTxt =
+        Caption(cashPanel, "TotalCash", "0", {0.5f, 0.5f}, {320, 64}, 52, kClear, {0, 18});
     Caption(cashPanel, "ShownCash", "0", {0.5f, 0.5f}, {320, 64}, 52, kGold, {0, 18})
         ->gameObject()
         ->AddComponent<CountUpText>();
     ui->cashpersecondTxt = Caption(cashPanel, "CashPerSecond", "$ 0.0 / Sec", {0.5f, 0.5f},
                                    {320, 40}, 26, kWhite, {0, -34});
 
-    GameObject* prev = ButtonAt(root, "PreviousLevelBtn", {0.0f, 1.0f}, kLevelSize,
-                                {16 + kLevelSize.x * 0.5f, -kTopRowY}, kPurple, ui, "PreviousLevel");
+    GameObject* prev =
+        ButtonAt(root, "PreviousLevelBtn", {0.0f, 1.0f}, kLevelSize,
+                 {16 + kLevelSize.x * 0.5f, -kTopRowY}, kPurple, ui, "PreviousLevel");
     Caption(prev, "Label", "Prev level", {0.5f, 0.5f}, {140, 40}, 20, kWhite);
 
     const glm::vec2 nextAt{-16 - kLevelSize.x * 0.5f, -kTopRowY};
-    GameObject* lock =
-        ButtonAt(root, "NextLevelBtnLock", {1.0f, 1.0f}, kLevelSize, nextAt, kPurple, ui, "NextLevel");
+    GameObject* lock = ButtonAt(root, "NextLevelBtnLock", {1.0f, 1.0f}, kLevelSize, nextAt, kPurple,
+                                ui, "NextLevel");
     Caption(lock, "Label", "Next level", {0.5f, 0.5f}, {140, 36}, 20, kWhite, {0, 20});
     ui->nextLevelPrice = Caption(lock, "Price", "0", {0.5f, 0.5f}, {140, 36}, 26, kGold, {0, -20});
     ui->nextLevelBtnLock = lock;

@@ -1,10 +1,14 @@
 #pragma once
-// The designers' per-level values of the factory floor (assets/levels.json).
-#include <array>
+// The designers' values shipped in the assets: the per-level values of the
+// factory floor (levels.json) and the advert settings (ads.json). They come
+// from the assets only; the game does not start without them.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/engine/result.h"
+#include "platform/services/ads_config.h"
 
 namespace content {
 
@@ -15,14 +19,21 @@ struct LevelTable {
     std::vector<int32_t> productPrices;  // one per machine type
 };
 
-// The built-in values, used where the file has none or a bad one.
-LevelTable DefaultLevelTable(int level);
+// Reads and checks every level of a levels.json; the error names the file
+// and the key that is wrong.
+engine::Result<std::vector<LevelTable>> ReadLevelTables(const std::filesystem::path& file);
 
-// Reads level `level` from the file; on a missing file or a bad entry writes
-// an error naming the file and key and takes the built-in value instead.
-LevelTable LoadLevelTable(const std::filesystem::path& file, int level);
+struct DesignerData {
+    std::vector<LevelTable> levels;  // one per factory level
+    services::AdsSettings ads;       // as shipped, before the data directory's overrides
+};
 
-// $CONFECTORY_ASSETS, else the source tree's assets folder.
-std::filesystem::path AssetsDirectory();
+// Reads the designer files from the assets folder once; later calls return
+// the same outcome. Every host checks it at start and stops on an error.
+const engine::Result<DesignerData>& LoadDesignerData();
+
+// Level `level`'s table (clamped to the levels there are). Only valid once
+// LoadDesignerData succeeded; on failure it ends the process with the error.
+const LevelTable& LevelTableOf(int level);
 
 }  // namespace content

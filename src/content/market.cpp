@@ -4,6 +4,7 @@
 #include "game/market/customer_control.h"
 #include "game/market/market_view.h"
 #include "game/market/min_game_controller.h"
+#include "game/scene/srt_animation.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/navigation.h"
 #include "platform/engine/physics.h"
@@ -51,6 +52,16 @@ engine::Button* Toggle(GameObject* button, GameObject* target, bool show) {
         if (ref) ref->SetActive(show);
     });
     return b;
+}
+
+void SpringIn(GameObject* panel) {
+    auto* pop = panel->AddComponent<SRT_Animation>();
+    pop->type = AnimationType::ScaleFrom;
+    pop->value = {0.7f, 0.7f, 1.0f};
+    pop->time = 0.2f;
+    pop->easeType = SRT_Animation::EaseType::easeOutBack;
+    pop->onStart = false;
+    pop->onEnable = true;
 }
 
 GameObject* Cover(GameObject* parent, const std::string& name, glm::vec4 color) {
@@ -105,25 +116,26 @@ engine::ObjectTemplate ShopBoxTemplate(glm::vec4 color) {
 }
 
 engine::ObjectTemplate DiamondTemplate() {
-    return {"Diamonds", [](GameObject& group) {
-                // Placed by its position, from the overlay's bottom left (the
-                // buyer's point on the screen), and flown by it to the counter.
-                auto* rt = group.AddComponent<engine::RectTransform>();
-                rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
-                rt->sizeDelta = {120, 60};
-                group.AddComponent<engine::Animator>()->controller = "DiamondPop";
-                auto* sound = group.AddComponent<engine::AudioSource>();
-                sound->clip = std::make_shared<engine::AudioClip>(engine::AudioClip{"diamond", 0.6f});
-                sound->playOnAwake = true;
-                for (int i = 0; i < 3; ++i) {
-                    GameObject* icon = group.CreateChild("Diamond " + std::to_string(i + 1));
-                    icon->localPosition = {static_cast<float>(i - 1) * 36.0f, 0.0f, 0.0f};
-                    icon->AddComponent<engine::RectTransform>()->sizeDelta = {40, 40};
-                    auto* image = icon->AddComponent<engine::Image>();
-                    image->sprite = "diamond";
-                    image->color = {1.0f, 1.0f, 1.0f, 1.0f};
-                }
-            }};
+    return {
+        "Diamonds", [](GameObject& group) {
+            // Placed by its position, from the overlay's bottom left (the
+            // buyer's point on the screen), and flown by it to the counter.
+            auto* rt = group.AddComponent<engine::RectTransform>();
+            rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
+            rt->sizeDelta = {120, 60};
+            group.AddComponent<engine::Animator>()->controller = "DiamondPop";
+            auto* sound = group.AddComponent<engine::AudioSource>();
+            sound->clip = std::make_shared<engine::AudioClip>(engine::AudioClip{"diamond", 0.6f});
+            sound->playOnAwake = true;
+            for (int i = 0; i < 3; ++i) {
+                GameObject* icon = group.CreateChild("Diamond " + std::to_string(i + 1));
+                icon->localPosition = {static_cast<float>(i - 1) * 36.0f, 0.0f, 0.0f};
+                icon->AddComponent<engine::RectTransform>()->sizeDelta = {40, 40};
+                auto* image = icon->AddComponent<engine::Image>();
+                image->sprite = "diamond";
+                image->color = {1.0f, 1.0f, 1.0f, 1.0f};
+            }
+        }};
 }
 
 const glm::vec4 kStallColors[kStalls] = {{0.95f, 0.55f, 0.6f, 1},
@@ -134,9 +146,9 @@ const glm::vec4 kStallColors[kStalls] = {{0.95f, 0.55f, 0.6f, 1},
 }  // namespace
 
 GameObject* BuildMarket(engine::Scene& scene, GameObject* hud) {
-    engine::Sprites::Register("diamond", {{0.55f, 0.90f, 1.0f, 1.0f},
-                                          {0.15f, 0.45f, 0.85f, 1.0f},
-                                          engine::SpritePattern::Diamond});
+    engine::Sprites::Register(
+        "diamond",
+        {{0.55f, 0.90f, 1.0f, 1.0f}, {0.15f, 0.45f, 0.85f, 1.0f}, engine::SpritePattern::Diamond});
     // The overlay: promotion bar and button, the diamonds' target, the way back.
     GameObject* overlay = Cover(hud, "MarketOverlay", {0, 0, 0, 0});
     overlay->GetComponent<engine::Image>()->raycastTarget = false;
@@ -150,6 +162,13 @@ GameObject* BuildMarket(engine::Scene& scene, GameObject* hud) {
     GameObject* promote =
         Panel(overlay, "PromoteBtn", {0.5f, 0.0f}, {300, 110}, {0, 220}, {0.3f, 0.72f, 0.36f, 1});
     Label(promote, "Label", "Promote!", {290, 50}, {0, 0}, 38);
+    // The promotion button breathes, inviting taps.
+    auto* breathe = promote->AddComponent<SRT_Animation>();
+    breathe->type = AnimationType::ScaleTo;
+    breathe->value = {1.06f, 1.06f, 1.0f};
+    breathe->time = 0.5f;
+    breathe->easeType = SRT_Animation::EaseType::easeInOutSine;
+    breathe->loopType = SRT_Animation::LoopType::pingPong;
     GameObject* diamondTarget = overlay->CreateChild("DiamondTarget");
     diamondTarget->AddComponent<engine::RectTransform>();
     diamondTarget->localPosition = {620.0f, 1180.0f, 0.0f};

@@ -16,12 +16,14 @@ void BuildMarketScreens(engine::Scene& scene, UI_Controller* ui);
 engine::GameObject* BuildStore(engine::GameObject* hud);  // store.cpp
 void BuildAdFreePopup(engine::GameObject* popup);         // popup.cpp
 void BuildTutorial(engine::Scene& scene, engine::GameObject* hud, UI_Controller* ui,
-                   engine::GameObject* shopBtn);  // tutorial.cpp
+                   engine::GameObject* shopBtn);             // tutorial.cpp
 engine::GameObject* BuildSettings(engine::GameObject* hud);  // settings.cpp
 // The market area in the world and its overlay; returns the overlay.
 engine::GameObject* BuildMarket(engine::Scene& scene, engine::GameObject* hud);  // market.cpp
 
 namespace market_ui {
+// Makes `panel` spring in from small each time it is shown.
+void SpringIn(engine::GameObject* panel);
 // Small widget helpers shared by these screens.
 engine::GameObject* Panel(engine::GameObject* parent, const std::string& name, glm::vec2 anchor,
                           glm::vec2 size, glm::vec2 position, glm::vec4 color);

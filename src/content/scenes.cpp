@@ -2,9 +2,6 @@
 
 #include <string>
 
-#include "game/state/game_constants.h"
-#include "game/state/save_data_progress.h"
-
 namespace content {
 
 void RegisterScenes(engine::Engine& engine) {
@@ -16,8 +13,8 @@ void RegisterScenes(engine::Engine& engine) {
 }
 
 void StartGame(engine::Engine& engine) {
-    GameConstants::ResetProcessState();
-    SaveDataProgress::ResetForNewRun();
+    // A new engine is a new run: its session starts with the record and the
+    // advert flags at their start values, and the save file not yet loaded.
     RegisterScenes(engine);
     engine.LoadSceneNow(kFirstScene);
 }

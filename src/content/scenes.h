@@ -14,9 +14,10 @@ constexpr int LevelScene(int level) {
 // Registers every scene of the build with the engine.
 void RegisterScenes(engine::Engine& engine);
 
-// Starts a run as a fresh process start would: the game-state record and the
-// advert flags at their start values, every scene registered, the first scene
-// loaded. The engine's data directory must be set first.
+// Starts the engine's run as a fresh process start would (a new engine's
+// session holds the game-state record and the advert flags at their start
+// values): every scene registered, the first scene loaded. The engine's data
+// directory must be set first.
 void StartGame(engine::Engine& engine);
 
 void BuildFirstScene(engine::Scene& scene);  // first_scene.cpp

@@ -1,8 +1,8 @@
 #include "content/hud.h"
 #include "content/market.h"
-#include "platform/engine/system_links.h"
 #include "game/scene/hide_on_first_run.h"
 #include "game/shell/settings_manager.h"
+#include "platform/engine/system_links.h"
 
 namespace content {
 
@@ -24,6 +24,7 @@ GameObject* BuildSettings(GameObject* hud) {
     screen->AddComponent<HideOnFirstRun>();
     GameObject* card =
         Panel(screen, "Card", {0.5f, 0.5f}, {560, 700}, {0, 0}, {0.98f, 0.92f, 0.85f, 1});
+    SpringIn(card);
     Label(card, "Title", "Settings", {500, 60}, {0, 280}, 44);
 
     struct Switch {

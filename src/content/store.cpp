@@ -17,8 +17,9 @@ const glm::vec4 kAdOverlay{0.1f, 0.1f, 0.15f, 0.75f};
 // overlay (with the counter as first child) is returned.
 GameObject* BoxItem(GameObject* panel, StoreManager* store, const std::string& operation, int i,
                     const std::string& picture) {
+    const int row = i / 3;  // three cards a row
     const glm::vec2 at{-170.0f + 170.0f * static_cast<float>(i % 3),
-                       90.0f - 180.0f * static_cast<float>(i / 3)};
+                       90.0f - 180.0f * static_cast<float>(row)};
     GameObject* button =
         Panel(panel, "Item " + std::to_string(i), {0.5f, 0.5f}, {150, 160}, at, kCard);
     button->AddComponent<engine::Button>()->onClick.Bind(store, operation, i);
@@ -42,6 +43,7 @@ GameObject* BuildStore(GameObject* hud) {
     auto* store = screen->AddComponent<StoreManager>();
     GameObject* card =
         Panel(screen, "Card", {0.5f, 0.5f}, {680, 1100}, {0, 0}, {0.98f, 0.92f, 0.85f, 1});
+    SpringIn(card);
 
     GameObject* preview = Panel(card, "SelectedItem", {0.5f, 0.5f}, {240, 240}, {0, 330}, kCard);
     store->selectedItemRender = preview->GetComponent<engine::Image>();

@@ -1,5 +1,6 @@
 #include "content/templates_factory.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ struct MachineLook {
     Shape topShape;
     glm::vec3 topSize;
     float height;
+    Shape bodyShape = Shape::Box;
 };
 
 // Higher types stand taller and wear a shinier crown.
@@ -43,57 +45,99 @@ const std::array<MachineLook, 7> kMachines{{
      {0.95f, 0.45f, 0.55f, 1},
      Shape::Cylinder,
      {0.5f, 0.3f, 0.5f},
-     1.2f},
+     1.2f,
+     Shape::Box},
     {"Roller",
      {0.40f, 0.62f, 0.85f, 1},
      {1.00f, 0.85f, 0.30f, 1},
      Shape::Cylinder,
      {0.7f, 0.25f, 0.25f},
-     1.25f},
+     1.25f,
+     Shape::Cylinder},
     {"Press",
      {0.45f, 0.78f, 0.50f, 1},
      {0.90f, 0.30f, 0.30f, 1},
      Shape::Box,
      {0.6f, 0.25f, 0.6f},
-     1.3f},
+     1.3f,
+     Shape::Box},
     {"Glazer",
      {0.95f, 0.65f, 0.30f, 1},
      {0.55f, 0.30f, 0.15f, 1},
      Shape::Sphere,
      {0.55f, 0.55f, 0.55f},
-     1.35f},
+     1.35f,
+     Shape::Cylinder},
     {"Wrapper",
      {0.70f, 0.45f, 0.85f, 1},
      {0.95f, 0.95f, 0.95f, 1},
      Shape::Cone,
      {0.55f, 0.5f, 0.55f},
-     1.4f},
+     1.4f,
+     Shape::Box},
     {"Chocolatier",
      {0.45f, 0.28f, 0.18f, 1},
      {0.98f, 0.80f, 0.45f, 1},
      Shape::Torus,
      {0.6f, 0.2f, 0.6f},
-     1.45f},
+     1.45f,
+     Shape::Cylinder},
     {"Confectionator",
      {0.92f, 0.78f, 0.25f, 1},
      {0.95f, 0.35f, 0.75f, 1},
      Shape::Capsule,
      {0.35f, 0.6f, 0.35f},
-     1.5f},
+     1.5f,
+     Shape::Box},
 }};
 
 struct ProductLook {
     Shape shape;
     glm::vec4 color;
+    glm::vec3 proportions{1.0f};
 };
-const std::array<ProductLook, 7> kProducts{{
-    {Shape::Sphere, {0.95f, 0.35f, 0.45f, 1}},    // gum ball
-    {Shape::Cylinder, {1.00f, 0.80f, 0.25f, 1}},  // toffee roll
-    {Shape::Box, {0.55f, 0.85f, 0.45f, 1}},       // jelly cube
-    {Shape::Torus, {0.85f, 0.55f, 0.25f, 1}},     // glazed ring
-    {Shape::Capsule, {0.70f, 0.45f, 0.90f, 1}},   // wrapped candy
-    {Shape::Box, {0.40f, 0.24f, 0.14f, 1}},       // chocolate bar
-    {Shape::Sphere, {0.98f, 0.85f, 0.35f, 1}},    // golden praline
+// Each level makes its own sweets, one per machine type.
+const std::array<std::array<ProductLook, 7>, 4> kProducts{{
+    {{
+        // Candy Corner: bright candies
+        {Shape::Sphere, {0.95f, 0.35f, 0.45f, 1}},                        // gum ball
+        {Shape::Cylinder, {1.00f, 0.80f, 0.25f, 1}, {1.0f, 0.5f, 1.0f}},  // lemon drop
+        {Shape::Box, {0.55f, 0.85f, 0.45f, 1}},                           // jelly cube
+        {Shape::Torus, {0.95f, 0.55f, 0.75f, 1}},                         // candy ring
+        {Shape::Capsule, {0.70f, 0.45f, 0.90f, 1}},                       // wrapped candy
+        {Shape::Cone, {0.40f, 0.75f, 0.95f, 1}},                          // sugar cone
+        {Shape::Sphere, {1.00f, 0.95f, 0.40f, 1}},                        // sherbet ball
+    }},
+    {{
+        // Toffee Works: golds and browns
+        {Shape::Box, {0.80f, 0.55f, 0.25f, 1}, {1.0f, 0.5f, 1.0f}},       // toffee slab
+        {Shape::Cylinder, {0.92f, 0.70f, 0.35f, 1}, {1.0f, 1.4f, 1.0f}},  // toffee roll
+        {Shape::Capsule, {0.62f, 0.36f, 0.18f, 1}},                       // caramel
+        {Shape::Sphere, {0.98f, 0.82f, 0.50f, 1}},                        // butterscotch
+        {Shape::Torus, {0.70f, 0.42f, 0.20f, 1}},                         // fudge ring
+        {Shape::Box, {0.95f, 0.90f, 0.70f, 1}},                           // nougat
+        {Shape::Cone, {0.88f, 0.62f, 0.15f, 1}},                          // honeycomb
+    }},
+    {{
+        // Praline Palace: pastel and nut
+        {Shape::Sphere, {0.78f, 0.60f, 0.45f, 1}},                        // hazelnut praline
+        {Shape::Torus, {0.98f, 0.75f, 0.85f, 1}},                         // rose ring
+        {Shape::Cylinder, {0.75f, 0.90f, 0.75f, 1}, {1.0f, 0.6f, 1.0f}},  // pistachio disc
+        {Shape::Cone, {0.98f, 0.88f, 0.62f, 1}},                          // almond kiss
+        {Shape::Capsule, {0.85f, 0.78f, 0.98f, 1}},                       // violet cream
+        {Shape::Sphere, {0.55f, 0.34f, 0.22f, 1}},                        // gianduja
+        {Shape::Box, {0.98f, 0.98f, 0.92f, 1}},                           // white praline
+    }},
+    {{
+        // Truffle Tower: dark chocolate and gold
+        {Shape::Sphere, {0.30f, 0.18f, 0.12f, 1}},                        // dark truffle
+        {Shape::Cone, {0.45f, 0.26f, 0.16f, 1}},                          // truffle peak
+        {Shape::Box, {0.22f, 0.13f, 0.09f, 1}},                           // ganache square
+        {Shape::Torus, {0.90f, 0.72f, 0.30f, 1}},                         // gold ring
+        {Shape::Capsule, {0.60f, 0.12f, 0.25f, 1}},                       // cherry cordial
+        {Shape::Sphere, {0.95f, 0.78f, 0.28f, 1}},                        // gold-leaf truffle
+        {Shape::Cylinder, {0.15f, 0.10f, 0.08f, 1}, {1.0f, 0.5f, 1.0f}},  // black medallion
+    }},
 }};
 
 struct BoxLook {
@@ -117,18 +161,20 @@ const std::array<BoxLook, kBoxDesigns> kBoxes{{
     {{0.08f, 0.08f, 0.08f, 1}, {1.00f, 0.84f, 0.00f, 1}, Shape::Box},
 }};
 
-// Inside of the tray: 1.2 m across, 1.6 m along the line.
-constexpr float kTrayHalfX = 0.6f;
+// Inside of the tray: 2.5 m across (so the box reads from the far end of the
+// line), 1.6 m along it.
+constexpr float kTrayHalfX = 1.25f;
 constexpr float kTrayHalfZ = 0.8f;
 constexpr float kWall = 0.06f;
 
 }  // namespace
 
-engine::ObjectTemplate ProductTemplate(int type) {
-    const ProductLook& look = kProducts[static_cast<size_t>(type) % kProducts.size()];
+engine::ObjectTemplate ProductTemplate(int type, int level) {
+    const auto& sweets = kProducts[static_cast<size_t>(std::max(level, 0)) % kProducts.size()];
+    const ProductLook& look = sweets[static_cast<size_t>(type) % sweets.size()];
     return {"Product " + std::to_string(type), [look](GameObject& root) {
                 root.tag = "Product";
-                Draw(root, look.shape, glm::vec3(kProductSize), look.color);
+                Draw(root, look.shape, kProductLookSize * look.proportions, look.color);
                 auto* col = SolidBox(root, glm::vec3(kProductSize), kProductFriction);
                 (void)col;
                 auto* rb = root.AddComponent<engine::Rigidbody>();
@@ -138,13 +184,15 @@ engine::ObjectTemplate ProductTemplate(int type) {
             }};
 }
 
-engine::ObjectTemplate MachineTemplate(int type, engine::ObjectTemplate product) {
+engine::ObjectTemplate MachineTemplate(int type, const engine::ObjectTemplate& product) {
     const MachineLook& look = kMachines[static_cast<size_t>(type) % kMachines.size()];
     return {
         std::string("Machine ") + look.name, [look, product, type](GameObject& root) {
             // Body: the first child; it bounces at each product. Its second child is the outlet.
             GameObject* body = Child(root, "Body", {0.0f, look.height * 0.5f, 0.0f});
-            Draw(*body, Shape::Box, {0.8f, look.height, 0.8f}, look.body);
+            // Higher types stand broader and carry more ornament.
+            const float width = 0.72f + 0.05f * static_cast<float>(type);
+            Draw(*body, look.bodyShape, {width, look.height, width}, look.body);
             GameObject* top =
                 Child(*body, "Top", {0.0f, look.height * 0.5f + look.topSize.y * 0.5f, 0.0f});
             Draw(*top, look.topShape, look.topSize, look.top);
@@ -156,6 +204,28 @@ engine::ObjectTemplate MachineTemplate(int type, engine::ObjectTemplate product)
                 GameObject* stud =
                     Child(*body, "Stud", {-0.3f + 0.1f * static_cast<float>(i), 0.0f, 0.41f});
                 Draw(*stud, Shape::Sphere, glm::vec3(0.07f), look.top);
+            }
+            GameObject* base = Child(*body, "Base", {0.0f, -look.height * 0.5f + 0.06f, 0.0f});
+            Draw(*base, Shape::Box, {width + 0.12f, 0.12f, width + 0.12f},
+                 glm::vec4(glm::vec3(look.body) * 0.7f, 1.0f));
+            if (type >= 2) {  // a trim band
+                GameObject* band = Child(*body, "Band", {0.0f, look.height * 0.15f, 0.0f});
+                Draw(*band, look.bodyShape, {width + 0.04f, 0.1f, width + 0.04f}, look.top);
+            }
+            if (type >= 4) {  // a chimney
+                GameObject* chimney =
+                    Child(*body, "Chimney", {-width * 0.3f, look.height * 0.5f + 0.25f, -0.2f});
+                Draw(*chimney, Shape::Cylinder, {0.14f, 0.5f, 0.14f},
+                     glm::vec4(glm::vec3(look.body) * 0.8f, 1.0f));
+            }
+            if (type >= 5) {  // gold corners
+                for (float sx : {-1.0f, 1.0f})
+                    for (float sz : {-1.0f, 1.0f}) {
+                        GameObject* gem =
+                            Child(*body, "Gem",
+                                  {sx * width * 0.5f, look.height * 0.5f, sz * width * 0.5f});
+                        Draw(*gem, Shape::Sphere, glm::vec3(0.12f), {1.0f, 0.84f, 0.25f, 1});
+                    }
             }
             // Price label holder: the second child, hidden until a price shows.
             GameObject* label = Child(root, "PriceLabel", {0.0f, look.height + 0.9f, 0.0f});

@@ -9,10 +9,12 @@ namespace content {
 
 constexpr int kBoxDesigns = 12;  // 6 sweet, then 6 luxury
 
-// The product of a machine type: a 0.12 m sweet of 1 kg tagged "Product".
-engine::ObjectTemplate ProductTemplate(int type);
+// The product of a machine type: a 0.12 m sweet of 1 kg tagged "Product",
+// drawn larger than its body so it reads from across the floor, in the
+// sweets of its level.
+engine::ObjectTemplate ProductTemplate(int type, int level = 0);
 // A machine of a type, making `product`.
-engine::ObjectTemplate MachineTemplate(int type, engine::ObjectTemplate product);
+engine::ObjectTemplate MachineTemplate(int type, const engine::ObjectTemplate& product);
 // A packing box of a design; its origin is the floor of the tray.
 engine::ObjectTemplate BoxTemplate(int design);
 // The store's pictures of the box designs ("sweetBox0" ... "luxuryBox5") and of
@@ -24,6 +26,7 @@ void BuildBoxCatcher(engine::GameObject& catcher, bool walls, glm::vec4 color, g
 
 // Product body values shared with the benchmarks.
 constexpr float kProductSize = 0.12f;
+constexpr float kProductLookSize = 0.28f;  // drawn
 constexpr float kProductMass = 1.0f;
 constexpr float kProductDrag = 2.0f;
 constexpr float kProductFriction = 0.5f;

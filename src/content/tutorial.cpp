@@ -19,12 +19,12 @@ void BuildTutorial(engine::Scene& scene, GameObject* hud, UI_Controller* ui, Gam
     hand->GetComponent<engine::Image>()->raycastTarget = false;
     hand->SetActive(false);
 
-    engine::Sprites::Register("hand", {{1.0f, 0.86f, 0.72f, 1.0f},
-                                       {0.30f, 0.55f, 0.95f, 1.0f},
-                                       engine::SpritePattern::Hand});
-    engine::Sprites::Register("handDown", {{1.0f, 0.86f, 0.72f, 1.0f},
-                                           {0.30f, 0.55f, 0.95f, 1.0f},
-                                           engine::SpritePattern::HandDown});
+    engine::Sprites::Register(
+        "hand",
+        {{1.0f, 0.86f, 0.72f, 1.0f}, {0.30f, 0.55f, 0.95f, 1.0f}, engine::SpritePattern::Hand});
+    engine::Sprites::Register(
+        "handDown",
+        {{1.0f, 0.86f, 0.72f, 1.0f}, {0.30f, 0.55f, 0.95f, 1.0f}, engine::SpritePattern::HandDown});
     GameObject* layer = scene.CreateObject("TutorialPointer");
     layer->AddComponent<engine::Canvas>()->sortingOrder = 5;
     auto* screen = layer->AddComponent<engine::RectTransform>();

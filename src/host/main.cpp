@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "content/level_data.h"
 #include "host/headless/cli_checks.h"
 #include "host/headless/runner.h"
 #include "host/headless/simulate.h"
@@ -92,9 +93,7 @@ bool ParseWindow(const std::string& text, int& w, int& h) {
            (x == 'x' || x == 'X') && w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     CLI::App app{
         "Confectory: an idle sweets factory.\n"
         "With no sub-command it opens the game window."};
@@ -111,8 +110,8 @@ int main(int argc, char** argv) {
                         ->check(headless::SeedNumber());
     auto* windowOption =
         app.add_option("--window", window, "window size WIDTHxHEIGHT (default 720x1280)");
-    auto* screenshotOption = app.add_option("--screenshot", screenshot,
-                                            "write a PNG of the window to FILE, then exit");
+    auto* screenshotOption =
+        app.add_option("--screenshot", screenshot, "write a PNG of the window to FILE, then exit");
     auto* afterOption =
         app.add_option("--after", after,
                        "seconds of real time before the screenshot, 0.01 to 3600 (default 3)")
@@ -142,6 +141,12 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
 
+    // The designer files come with the game: without them it cannot start.
+    if (const auto& designer = content::LoadDesignerData(); !designer) {
+        std::cerr << "confectory: " << designer.error() << '\n';
+        return 1;
+    }
+
     // Options given before a sub-command count for it; given on both sides,
     // or meaning nothing to it, they are refused rather than ignored.
     if (*script || *simulate) {
@@ -155,8 +160,8 @@ int main(int argc, char** argv) {
         CLI::App* subApp = *script ? script : simulate;
         for (auto* o : {topDataDir, topSeed})
             if (o->count() > 0 && subApp->get_option(o->get_name())->count() > 0) {
-                std::cerr << "confectory: " << o->get_name() << " is given twice (before and after `"
-                          << sub << "`)\n";
+                std::cerr << "confectory: " << o->get_name()
+                          << " is given twice (before and after `" << sub << "`)\n";
                 return 2;
             }
         if (*script) {
@@ -204,4 +209,17 @@ int main(int argc, char** argv) {
     std::cerr << "confectory: cannot start " << windowExe.string() << ": " << std::strerror(errno)
               << '\n';
     return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever escapes the game (out of memory, a broken standard stream) ends
+    // it with a message and status 1, not with an abort.
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "confectory: internal error: " << e.what() << '\n';
+        return 1;
+    }
 }

@@ -5,7 +5,7 @@ exe="$1"
 fail=0; pass=0
 check() {  # name expected-status stderr-substring command...
   local name="$1" want="$2" text="$3"; shift 3
-  local err; err=$("$@" 2>&1 >/dev/null </dev/null); local got=$?
+  local err; err=$(timeout 60 "$@" 2>&1 >/dev/null </dev/null); local got=$?
   if [ "$got" -ne "$want" ] || ! grep -qF -- "$text" <<<"$err"; then
     echo "FAIL $name: status $got (wanted $want), stderr: $err"; fail=$((fail+1))
   else pass=$((pass+1)); fi
@@ -35,6 +35,26 @@ if command -v ldd >/dev/null; then
 fi
 # Without the window program beside it, the window command says so.
 mkdir "$tmp/alone"; cp "$exe" "$tmp/alone/confectory"
-check "no window program" 1 "no game window" "$tmp/alone/confectory" --data-dir "$tmp/d"
+check "no window program" 1 "no game window" env CONFECTORY_ASSETS="$(cd "$(dirname "$0")/../../assets" && pwd)" \
+  "$tmp/alone/confectory" --data-dir "$tmp/d"
+# Numbers are decimal, finite and within their documented range.
+mkdir "$tmp/scriptdir"
+check "script is a directory" 2 "is a directory" "$exe" script "$tmp/scriptdir"
+check "hours nan" 2 "expected a decimal number" "$exe" simulate --hours nan
+check "hours hexadecimal" 2 "expected a decimal number" "$exe" simulate --hours 0x10
+check "seed negative" 2 "expected a whole number" "$exe" simulate --seed -1 --hours 0.001
+check "seed past 64 bits" 2 "expected a whole number" "$exe" script "$tmp/ok.scn" --seed 18446744073709551616
+check "screenshot after nan" 2 "expected a decimal number" "$exe" --screenshot "$tmp/s.png" --after nan
+# Options before a sub-command count for it, or are refused; never ignored.
+"$exe" --data-dir "$tmp/top" script "$tmp/ok.scn" >/dev/null 2>&1
+[ -s "$tmp/top/data.json" ] && pass=$((pass+1)) || { echo "FAIL --data-dir before script ignored"; fail=$((fail+1)); }
+check "window for a script" 2 "is for the game window" "$exe" --window 720x1280 script "$tmp/ok.scn"
+check "data dir twice" 2 "given twice" "$exe" --data-dir "$tmp/a" script "$tmp/ok.scn" --data-dir "$tmp/b"
+check "runs with a seed" 2 "excludes" "$exe" simulate --runs 2 --seed 3
+check "no runs" 2 "--runs" "$exe" simulate --runs 0
+check "no threads" 2 "--jobs" "$exe" simulate --runs 2 --jobs 0
+"$exe" simulate --fast --hours 0.2 --seeds 2,5 --jobs 2 --out "$tmp" > "$tmp/many" 2>/dev/null
+grep -q '2 runs (seeds 2 5)' "$tmp/many" && grep -q '^game_seconds,cash_q1,cash_median' "$tmp/sim.csv" \
+  && pass=$((pass+1)) || { echo "FAIL several runs: $(cat "$tmp/many")"; fail=$((fail+1)); }
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -4,7 +4,7 @@
 set -u
 exe=${1:?usage: add_machine.sh PATH-TO-CONFECTORY}
 for tool in xvfb-run xdotool python3; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 0; }
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -33,8 +33,9 @@ PY
 done
 if [ -z "$button" ]; then
     kill -TERM "$game"; wait "$game"
-    echo "skipped: no interactable add-machine button on screen within 60 s"
-    exit 3
+    echo "FAIL: no interactable add-machine button on screen within 60 s"
+    cat "$WORK/log"
+    exit 1
 fi
 window=$(xdotool search --sync --name '^Confectory$' | head -n 1)
 read -r x y <<<"$button"
@@ -51,7 +52,6 @@ PLAY
 
 EXE="$exe" WORK="$work" timeout 200 xvfb-run -a -s "-screen 0 720x1280x24" bash "$work/play.sh"
 status=$?
-[ "$status" -eq 3 ] && exit 0
 [ "$status" -eq 0 ] || { echo "FAIL: the play script failed ($status)"; exit 1; }
 
 python3 - "$work/data/data.json" <<'PY'

@@ -1,90 +1,58 @@
-// The desktop host's pure helpers: PNG encoding, overlay layout, sound
+// The desktop host's pure helpers: PNG files, overlay layout, sound
 // synthesis and the unit meshes.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/desktop/layout.h"
 #include "host/desktop/mesh.h"
-#include "host/desktop/png.h"
 #include "host/desktop/synth.h"
+#include "host/image/png.h"
 
 namespace {
 
 using desktop::Rect;
 
-uint32_t Be32(const std::vector<uint8_t>& v, size_t at) {
-    return (uint32_t{v[at]} << 24) | (uint32_t{v[at + 1]} << 16) | (uint32_t{v[at + 2]} << 8) |
-           uint32_t{v[at + 3]};
+// Decodes with stb_image's reader.
+std::vector<uint8_t> Decode(const std::vector<uint8_t>& file, int& w, int& h, int channels) {
+    int n = 0;
+    uint8_t* px =
+        stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, channels);
+    if (!px) return {};
+    std::vector<uint8_t> out(
+        px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(channels));
+    stbi_image_free(px);
+    return out;
 }
 
-TEST(DesktopPng, ChecksumsMatchTheirStandardCheckValues) {
-    const char* digits = "123456789";
-    EXPECT_EQ(desktop::png::Crc32(reinterpret_cast<const uint8_t*>(digits), 9), 0xCBF43926u);
-    const char* word = "Wikipedia";
-    EXPECT_EQ(desktop::png::Adler32(reinterpret_cast<const uint8_t*>(word), 9), 0x11E60398u);
+TEST(Png, EncodesPixelsThatDecodeBackExactly) {
+    for (int channels : {3, 4}) {
+        SCOPED_TRACE(channels);
+        const int w = 300, h = 100;
+        std::vector<uint8_t> pixels(static_cast<size_t>(w * h * channels));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 7 + i / 300);
+        std::vector<uint8_t> file = png::Encode(pixels.data(), w, h, channels);
+        ASSERT_GT(file.size(), 8u);
+        EXPECT_EQ(std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+        int dw = 0, dh = 0;
+        EXPECT_EQ(Decode(file, dw, dh, channels), pixels);
+        EXPECT_EQ(dw, w);
+        EXPECT_EQ(dh, h);
+    }
 }
 
-// Walks the chunks, checks every CRC, and undoes the stored deflate blocks.
-std::vector<uint8_t> Inflate(const std::vector<uint8_t>& file, uint32_t& w, uint32_t& h) {
-    std::vector<uint8_t> idat;
-    size_t at = 8;
-    while (at < file.size()) {
-        uint32_t len = Be32(file, at);
-        std::string type(file.begin() + static_cast<long>(at) + 4,
-                         file.begin() + static_cast<long>(at) + 8);
-        uint32_t crc = Be32(file, at + 8 + len);
-        EXPECT_EQ(desktop::png::Crc32(file.data() + at + 4, len + 4), crc) << type;
-        if (type == "IHDR") {
-            w = Be32(file, at + 8);
-            h = Be32(file, at + 12);
-        }
-        if (type == "IDAT")
-            idat.insert(idat.end(), file.begin() + static_cast<long>(at) + 8,
-                        file.begin() + static_cast<long>(at) + 8 + len);
-        at += 12 + len;
-    }
-    std::vector<uint8_t> raw;
-    size_t p = 2;  // zlib header
-    bool last = false;
-    while (!last) {
-        last = idat[p] & 1;
-        EXPECT_EQ(idat[p] >> 1, 0) << "stored block expected";
-        uint16_t n = static_cast<uint16_t>(idat[p + 1] | (idat[p + 2] << 8));
-        uint16_t nn = static_cast<uint16_t>(idat[p + 3] | (idat[p + 4] << 8));
-        EXPECT_EQ(static_cast<uint16_t>(~n), nn);
-        raw.insert(raw.end(), idat.begin() + static_cast<long>(p) + 5,
-                   idat.begin() + static_cast<long>(p) + 5 + n);
-        p += 5 + n;
-    }
-    EXPECT_EQ(Be32(idat, p), desktop::png::Adler32(raw.data(), raw.size()));
-    EXPECT_EQ(p + 4, idat.size());
-    return raw;
-}
-
-TEST(DesktopPng, EncodesRowsThatDecodeBackToThePixels) {
-    // Big enough for several stored blocks.
-    const int w = 300, h = 100;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w * h * 3));
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 300);
-    std::vector<uint8_t> file = desktop::png::Encode(pixels.data(), w, h, 3);
-    ASSERT_GT(file.size(), 8u);
-    EXPECT_EQ(std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8), 0);
-    EXPECT_EQ(file[8 + 8 + 9], 2) << "colour type RGB";
-    uint32_t dw = 0, dh = 0;
-    std::vector<uint8_t> raw = Inflate(file, dw, dh);
-    EXPECT_EQ(dw, 300u);
-    EXPECT_EQ(dh, 100u);
-    ASSERT_EQ(raw.size(), static_cast<size_t>(h * (w * 3 + 1)));
-    for (int y = 0; y < h; ++y) {
-        const size_t row = static_cast<size_t>(y) * (w * 3 + 1);
-        ASSERT_EQ(raw[row], 0) << "filter byte of row " << y;
-        ASSERT_EQ(std::memcmp(raw.data() + row + 1, pixels.data() + static_cast<size_t>(y * w * 3),
-                              w * 3),
-                  0)
-            << "row " << y;
-    }
+TEST(Png, CompressesAndRefusesWhatItCannotEncode) {
+    // A screenshot is mostly flat colour: the file must be a small part of the pixels.
+    std::vector<uint8_t> flat(720u * 1280u * 3u, 200);
+    EXPECT_LT(png::Encode(flat.data(), 720, 1280, 3).size(), flat.size() / 50);
+    EXPECT_TRUE(png::Encode(flat.data(), 0, 10, 3).empty());
+    EXPECT_TRUE(png::Encode(flat.data(), 10, 10, 2).empty());
+    EXPECT_TRUE(png::Encode(nullptr, 10, 10, 3).empty());
+    EXPECT_NE(png::Write("/nonexistent-folder/shot.png", flat.data(), 10, 10, 3), "");
 }
 
 TEST(DesktopLayout, GameAreaKeepsPortraitShapeCentred) {

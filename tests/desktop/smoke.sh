@@ -4,7 +4,7 @@
 set -u
 exe=${1:?usage: smoke.sh PATH-TO-CONFECTORY}
 for tool in xvfb-run convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 0; }
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -44,25 +45,19 @@ struct FactoryTest : ::testing::Test {
     CountingHaptics haptics;
     std::unique_ptr<Engine> engine;
 
-    void SetUp() override {
-        GameConstants::ResetProcessState();
-        services::SetHaptics(&haptics);
+    void SetUp() override { Start(); }
+    void TearDown() override { engine.reset(); }
+
+    // A new run on a new engine, with the counting haptics installed in it.
+    void Start() {
         engine = std::make_unique<Engine>();
+        services::SetHaptics(&haptics);
         content::RegisterScenes(*engine);
     }
-    void TearDown() override {
-        engine.reset();
-        GameController::economyOnly = false;
-        services::SetHaptics(nullptr);
-        GameConstants::ResetProcessState();
-    }
-
     // A fresh process: the old engine goes before the new one starts.
     void Restart() {
         engine.reset();
-        GameConstants::ResetProcessState();
-        engine = std::make_unique<Engine>();
-        content::RegisterScenes(*engine);
+        Start();
     }
     LevelsData& Level() { return GameConstants::Instance().Level(); }
 
@@ -77,7 +72,7 @@ struct FactoryTest : ::testing::Test {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine->Step(kFrame);
     }
-    void RealSeconds(double s) { Frames(static_cast<int>(s * 60.0 + 0.5)); }
+    void RealSeconds(double s) { Frames(static_cast<int>(std::lround(s * 60.0))); }
     // Runs frames until `s` more seconds of game time have passed.
     void GameSeconds(double s) {
         int64_t until = engine->GameTimeNs() + engine::SecondsToNs(s);

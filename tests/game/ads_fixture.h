@@ -30,9 +30,6 @@ struct AdsFixture : ::testing::Test {
     // Every ad-service call seen so far, with the game time it was made at.
     std::vector<std::pair<double, services::Json>> calls;
 
-    AdsFixture() { GameConstants::ResetProcessState(); }
-    ~AdsFixture() override { GameConstants::ResetProcessState(); }
-
     // Builds the first scene; with `startup` false, only AdsManager and AppOpenAdManager.
     void BuildFirstScene(bool withSplash = true) {
         engine.RegisterScene(0, "first", [this, withSplash](engine::Scene& scene) {

@@ -39,15 +39,11 @@ struct LoadingScreenTest : ::testing::Test {
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         engine.dataDirectory = dir;
-        GameConstants::ResetProcessState();
-        SaveDataProgress::ResetForNewRun();
         engine.RegisterScene(0, "Loading", [this](engine::Scene& s) { BuildScreen(s); });
         for (int level = 0; level < 4; ++level)
             engine.RegisterScene(level + 1, "Level", [](engine::Scene& s) { s.CreateObject("x"); });
     }
     void TearDown() override {
-        GameConstants::ResetProcessState();
-        SaveDataProgress::ResetForNewRun();
         engine::Log::SetStderrEnabled(stderrWas);
         std::error_code ec;
         fs::remove_all(dir, ec);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cfloat>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "game/state/save_data_progress.h"
@@ -17,7 +20,8 @@ using nlohmann::ordered_json;
 namespace {
 
 struct SaveTest : ::testing::Test {
-    engine::Engine engine;
+    // One engine is one run; NewRun() starts the next, as a new process would.
+    std::unique_ptr<engine::Engine> engine = std::make_unique<engine::Engine>();
     engine::LogCapture log;
     fs::path dir;
     bool stderrWas = engine::Log::StderrEnabled();
@@ -27,17 +31,18 @@ struct SaveTest : ::testing::Test {
         std::string pattern = (fs::temp_directory_path() / "confectory-save-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        engine.dataDirectory = dir;
-        GameConstants::ResetProcessState();
-        SaveDataProgress::ResetForNewRun();
+        engine->dataDirectory = dir;
     }
     void TearDown() override {
-        GameConstants::ResetProcessState();
-        SaveDataProgress::ResetForNewRun();
-        engine::WallClock::UseSystem();
         engine::Log::SetStderrEnabled(stderrWas);
         std::error_code ec;
         fs::remove_all(dir, ec);
+    }
+
+    void NewRun() {
+        engine.reset();
+        engine = std::make_unique<engine::Engine>();
+        engine->dataDirectory = dir;
     }
 
     fs::path File() const { return dir / "data.json"; }
@@ -72,7 +77,7 @@ std::vector<std::string> Keys(const ordered_json& j) {
 
 TEST_F(SaveTest, FirstRunWritesADefaultFileInKeyOrder) {
     SaveDataProgress::LoadData();
-    EXPECT_EQ(SaveDataProgress::dataPath, File().string());
+    EXPECT_EQ(SaveDataProgress::dataPath.Value(), File().string());
     EXPECT_TRUE(log.Contains("Data Reset Completed."));
     EXPECT_EQ(ErrorLines(), 0);
     ASSERT_TRUE(fs::exists(File()));
@@ -178,12 +183,12 @@ TEST_F(SaveTest, FocusChangesUnloadingAndQuittingSave) {
     SaveDataProgress::LoadData();
     GameConstants::Instance().totalCash = 4242;
     log.Clear();
-    engine.SetFocus(false);
-    engine.SetFocus(true);
+    engine->SetFocus(false);
+    engine->SetFocus(true);
     EXPECT_EQ(log.Count("Data Saved."), 2);
     EXPECT_EQ(ordered_json::parse(Read())["totalCash"], 4242);
     GameConstants::Instance().totalCash = 7;
-    engine.Quit();  // quitting, then unloading
+    engine->Quit();  // quitting, then unloading
     EXPECT_EQ(log.Count("Data Saved."), 4);
     EXPECT_EQ(ordered_json::parse(Read())["totalCash"], 7);
 }
@@ -192,7 +197,7 @@ TEST_F(SaveTest, NothingIsSavedBeforeTheFileIsLoaded) {
     Write(Defaults().dump());
     const std::string before = Read();
     SaveDataProgress::SaveData();
-    engine.SetFocus(false);
+    engine->SetFocus(false);
     EXPECT_EQ(Read(), before);
     EXPECT_FALSE(log.Contains("Data Saved."));
 }
@@ -214,14 +219,13 @@ TEST_F(SaveTest, SaveReplacesTheFileWholeAndLeavesNoTemporary) {
 TEST_F(SaveTest, UnwritableDataDirectoryIsLoggedNotFatal) {
     // A plain file where the directory should be: nothing can be created in it.
     std::ofstream(dir / "blocker") << "x";
-    engine.dataDirectory = dir / "blocker";
-    SaveDataProgress::ResetForNewRun();
+    engine->dataDirectory = dir / "blocker";
     SaveDataProgress::LoadData();
     EXPECT_FALSE(log.Contains("Data Reset Completed."));
     EXPECT_EQ(ErrorLines(), 0);  // a failed reset is a plain line
     EXPECT_TRUE(SaveDataProgress::IsLoaded());
     log.Clear();
-    engine.SetFocus(false);
+    engine->SetFocus(false);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Error);
     EXPECT_NE(log.Lines()[0].text.find("blocker"), std::string::npos) << log.Lines()[0].text;
@@ -240,8 +244,7 @@ TEST_F(SaveTest, NextDateRoundTripsThroughTheFile) {
     engine::WallClock::Set(at);
     SaveDataProgress::LoadData();  // writes a fresh record made now
     EXPECT_EQ(ordered_json::parse(Read())["nextDate"], "12/22/2026 21:32:09");
-    GameConstants::ResetProcessState();
-    SaveDataProgress::ResetForNewRun();
+    NewRun();
     SaveDataProgress::LoadData();
     ASSERT_TRUE(log.Contains("Data Loaded."));
     EXPECT_EQ(GameConstants::Instance().nextDate, "12/22/2026 21:32:09");
@@ -256,7 +259,7 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
         std::function<std::string()> text;
         const char* expect;  // part of the error line
     };
-    auto edit = [](std::function<void(ordered_json&)> change) {
+    auto edit = [](const std::function<void(ordered_json&)>& change) {
         return [change] {
             ordered_json j = Defaults();
             j["totalCash"] = 123;
@@ -308,11 +311,35 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
         {"unlocked level 5", edit([](auto& j) { j["unlockedLevel"] = 5; }), "unlockedLevel"},
         {"box index 12", edit([](auto& j) { j["selectedBoxIndex"] = 12; }), "selectedBoxIndex"},
         {"unreadable date", edit([](auto& j) { j["nextDate"] = "22.12.2026 21:32"; }), "nextDate"},
+        {"nested 50,000 deep",
+         [] {
+             return "{\"totalCash\": " + std::string(50000, '[') + std::string(50000, ']') + "}";
+         },
+         "nested more than 64 levels deep"},
+        {"larger than a save", [] { return "{" + std::string(2 << 20, ' ') + "}"; },
+         "allowed; not read"},
+        {"a byte that is not UTF-8", [] { return std::string("{\"nextDate\": \"\xff\"}"); },
+         "\\xFF"},
+        {"eight machine counters",
+         edit([](auto& j) { j["levelData"][0]["machineCounters"].push_back(0); }),
+         "levelData.0.machineCounters: expected 7 entries, found 8"},
+        {"investment step 0", edit([](auto& j) { j["levelData"][0]["investment_pointer"] = 0; }),
+         "levelData.0.investment_pointer: expected 1 or more, found 0"},
+        {"negative price", edit([](auto& j) { j["levelData"][2]["investment_cash"][4] = -600; }),
+         "levelData.2.investment_cash.4: expected 0 or more, found -600"},
+        {"negative add-machine pointer",
+         edit([](auto& j) { j["levelData"][0]["addmachineCash_pointer"] = -1; }),
+         "levelData.0.addmachineCash_pointer"},
+        {"progress counter at the minimum",
+         edit([](auto& j) { j["levelData"][1]["userProgressCounter"] = INT32_MIN; }),
+         "levelData.1.userProgressCounter: expected 0 to 4"},
+        {"negative cash", edit([](auto& j) { j["totalCash"] = -2146583672; }), "totalCash"},
+        {"five level prices", edit([](auto& j) { j["nextLevelPrice"].push_back(1); }),
+         "nextLevelPrice: expected 4 entries, found 5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GameConstants::ResetProcessState();
-        SaveDataProgress::ResetForNewRun();
+        NewRun();
         const std::string text = c.text();
         Write(text);
         log.Clear();
@@ -325,8 +352,8 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
         EXPECT_EQ(GameConstants::Instance().totalCash, 0);  // defaults in play
 
         SaveDataProgress::SaveData();
-        engine.SetFocus(false);
-        engine.SetFocus(true);
+        engine->SetFocus(false);
+        engine->SetFocus(true);
         EXPECT_FALSE(log.Contains("Data Saved."));
         EXPECT_EQ(Read(), text);
         // The next load tries again.
@@ -334,8 +361,56 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
         SaveDataProgress::LoadData();
         EXPECT_EQ(ErrorLines(), 1);
     }
-    engine.Quit();
+    engine->Quit();
     EXPECT_EQ(DirEntries(), std::vector<std::string>{"data.json"});
+}
+
+TEST_F(SaveTest, EveryRecordTheGameCanHoldRoundTrips) {
+    GameConstants g;
+    g.musicVol = FLT_MAX;
+    g.sfxVol = -FLT_MAX;
+    g.levelData[0].cashPerSecond = std::numeric_limits<float>::denorm_min();
+    g.levelData[1].cashPerSecond = 1234.5678f;
+    g.totalCash = INT32_MAX;
+    g.levelData[2].investment_pointer = INT32_MAX;
+    g.gamePlay_rAds = INT32_MAX;
+    const std::string text = ToJson(g).dump(4);
+    auto back = ParseSaveText(text);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(ToJson(*back).dump(4), text);
+    EXPECT_EQ(back->musicVol, FLT_MAX);
+    EXPECT_EQ(back->sfxVol, -FLT_MAX);
+    EXPECT_EQ(back->levelData[0].cashPerSecond, std::numeric_limits<float>::denorm_min());
+    // Past the largest float's rounding edge is out of range.
+    auto past = ParseSaveText(R"({"musicVol": 3.40282357e38})");
+    ASSERT_FALSE(past.ok());
+    EXPECT_NE(past.error().find("musicVol: expected a 32-bit number"), std::string::npos);
+}
+
+TEST_F(SaveTest, LoadingRemovesTemporariesOfAKilledSave) {
+    Write(Defaults());
+    std::ofstream(dir / ".data.json.Xy12Zq") << "{\"half";
+    SaveDataProgress::LoadData();
+    EXPECT_TRUE(log.Contains("Data Loaded."));
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"data.json"});
+}
+
+TEST_F(SaveTest, CountersAndPricesStopAtTheirLimits) {
+    GameConstants& g = GameConstants::Instance();
+    LevelsData& l = g.Level();
+    l.investment_pointer = INT32_MAX;
+    l.mergeMachine_pointer = INT32_MAX;
+    l.addmachineCash_pointer = INT32_MAX;
+    EXPECT_EQ(g.GetInvestmentCash(), INT32_MAX);
+    EXPECT_EQ(g.GetMergeMachinePrice(), INT32_MAX);
+    EXPECT_EQ(g.GetAddMachineCash(), INT32_MAX);
+    EXPECT_EQ(OneMore(INT32_MAX), INT32_MAX);
+    EXPECT_EQ(OneMore(41), 42);
+    // Pointers outside the model still price from inside the table.
+    l.mergeMachine_pointer = -5;
+    l.addmachineCash_pointer = -5;
+    EXPECT_EQ(g.GetMergeMachinePrice(), l.mergeMachine_cash[0]);
+    EXPECT_EQ(g.GetAddMachineCash(), 0);
 }
 
 TEST_F(SaveTest, SetStatePathAssignsInPlace) {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "game/state/game_constants.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/wall_clock.h"
 
 namespace {
 
 struct StateTest : ::testing::Test {
-    void SetUp() override { GameConstants::ResetProcessState(); }
-    void TearDown() override { GameConstants::ResetProcessState(); }
+    engine::Engine run;  // the record and the flags belong to a run
     GameConstants& g() { return GameConstants::Instance(); }
     void Counters(std::vector<int32_t> c) { g().Level().machineCounters = std::move(c); }
 };
@@ -32,7 +32,7 @@ TEST_F(StateTest, NewRecordAnswersTheStartingPrices) {
     EXPECT_TRUE(engine::WallClock::Parse(g().nextDate)) << g().nextDate;
 }
 
-TEST_F(StateTest, InstanceIsOneRecordUntilProcessReset) {
+TEST_F(StateTest, InstanceIsOneRecordPerRun) {
     GameConstants* first = &GameConstants::Instance();
     first->totalCash = 77;
     EXPECT_EQ(&GameConstants::Instance(), first);
@@ -40,12 +40,20 @@ TEST_F(StateTest, InstanceIsOneRecordUntilProcessReset) {
     GameConstants::canShowAppOpenAd = true;
     GameConstants::sendAdmobeRevData = false;
     GameConstants::canShowInterStitials = true;
-    GameConstants::ResetProcessState();
-    EXPECT_EQ(GameConstants::Instance().totalCash, 0);
-    EXPECT_TRUE(GameConstants::canShowAds);
-    EXPECT_FALSE(GameConstants::canShowAppOpenAd);
-    EXPECT_TRUE(GameConstants::sendAdmobeRevData);
-    EXPECT_FALSE(GameConstants::canShowInterStitials);
+    {
+        engine::Engine next;  // a new run starts as a fresh process does
+        EXPECT_NE(&GameConstants::Instance(), first);
+        EXPECT_EQ(GameConstants::Instance().totalCash, 0);
+        EXPECT_TRUE(GameConstants::canShowAds);
+        EXPECT_FALSE(GameConstants::canShowAppOpenAd);
+        EXPECT_TRUE(GameConstants::sendAdmobeRevData);
+        EXPECT_FALSE(GameConstants::canShowInterStitials);
+    }
+    // The first run's record and flags were never touched.
+    EXPECT_EQ(&GameConstants::Instance(), first);
+    EXPECT_EQ(first->totalCash, 77);
+    EXPECT_FALSE(GameConstants::canShowAds);
+    EXPECT_TRUE(GameConstants::canShowInterStitials);
 }
 
 TEST_F(StateTest, SetInstanceMakesTheGivenRecordLive) {

@@ -31,7 +31,6 @@ struct HudFixture : ::testing::Test {
     services::Json analytics = services::Json::array();
 
     HudFixture() {
-        GameConstants::ResetProcessState();
         content::RegisterScenes(engine);
         // In place of the real first scene: only the services the HUD talks to.
         engine.RegisterScene(0, "first", [this](engine::Scene& scene) {
@@ -40,7 +39,6 @@ struct HudFixture : ::testing::Test {
             splash = scene.CreateObject("SplashManager")->AddComponent<SplashManager>();
         });
     }
-    ~HudFixture() override { GameConstants::ResetProcessState(); }
 
     GameConstants& State() { return GameConstants::Instance(); }
     LevelsData& Level() { return State().Level(); }

@@ -157,7 +157,7 @@ TEST_F(UiControllerTest, SeventhMachineTapUnlocksTheSpeedBoostOnlyOnTheFirstLeve
         bool unlocked;
     } cases[] = {{0, true}, {1, false}};
     for (const auto& c : cases) {
-        GameConstants::ResetProcessState();
+        GameConstants::SetInstance(std::make_unique<GameConstants>());  // a fresh record
         GiveMachines(c.level, {7, 0, 0, 0, 0, 0, 0});
         StartLevel(c.level);
         WaitGame(1.0);
@@ -184,7 +184,7 @@ TEST_F(UiControllerTest, MergeTakesTheHighestEligibleTypeAndNeverTheLast) {
     Take();
     EXPECT_TRUE(HasDesign(analytics, "MachineMerged:CashBased"));
 
-    GameConstants::ResetProcessState();
+    GameConstants::SetInstance(std::make_unique<GameConstants>());  // a fresh record
     GiveMachines(0, {0, 0, 0, 0, 0, 0, 5});
     StartLevel(0);
     WaitGame(1.0);

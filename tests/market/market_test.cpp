@@ -32,11 +32,9 @@ struct MarketTest : ::testing::Test {
     std::vector<engine::ParticleSystem*> effects;
 
     void SetUp() override {
-        GameConstants::ResetProcessState();
         engine::Random::Seed(7);
         tween::Tweens::Of(e);
     }
-    void TearDown() override { GameConstants::ResetProcessState(); }
 
     void Build() {
         engine::Engine::BuildScope scope(e);
@@ -167,7 +165,7 @@ TEST_F(MarketTest, StallLooksAndStacksFollowTheUnlockedLevel) {
                           {3, {true, true, true, true}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unlocked);
-        GameConstants::ResetProcessState();
+        GameConstants::SetInstance(std::make_unique<GameConstants>());  // a fresh record
         GameConstants::Instance().unlockedLevel = c.unlocked;
         if (marketObject) e.DestroyImmediate(marketObject);
         Build();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "platform/engine/engine.h"
 
@@ -24,7 +25,7 @@ struct NavigationTest : ::testing::Test {
         agent->speed = 2.0f;
     }
     void Seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s * 60.0f + 0.5f); ++i) e.Step(kFrame);
+        for (int i = 0; i < static_cast<int>(std::lround(s * 60.0f)); ++i) e.Step(kFrame);
     }
 };
 

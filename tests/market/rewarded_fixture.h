@@ -20,15 +20,10 @@ struct RewardedFixture : ::testing::Test {
     AdsManager* ads = nullptr;
 
     void SetUp() override {
-        GameConstants::ResetProcessState();
         engine::WallClock::Set(*engine::WallClock::ParseIso("2026-03-10T12:00:00"));
         svc = services::InstallScripted(e);
         e.RegisterScene(0, "Test", [](engine::Scene&) {});
         e.LoadSceneNow(0);
-    }
-    void TearDown() override {
-        engine::WallClock::UseSystem();
-        GameConstants::ResetProcessState();
     }
     void AddAdsManager() {
         engine::Engine::BuildScope scope(e);

@@ -42,9 +42,9 @@ class Recorder : public Component {
 };
 
 const TypeInfo& Recorder::StaticType() {
-    static const TypeInfo type{
-        "Recorder",
-        {Op("Ping", &Recorder::Ping), Op("Count", &Recorder::Count), Op("Add", &Recorder::Add, -1000, 1000)}};
+    static const TypeInfo type{"Recorder",
+                               {Op("Ping", &Recorder::Ping), Op("Count", &Recorder::Count),
+                                Op("Add", &Recorder::Add, -1000, 1000)}};
     return type;
 }
 
@@ -268,4 +268,58 @@ TEST_F(EngineTest, ActiveInHierarchyFollowsParentsThroughMovesAndToggles) {
     EXPECT_TRUE(c->ActiveInHierarchy());
     GameObject* d = other->CreateChild("d");
     EXPECT_FALSE(d->ActiveInHierarchy());
+}
+
+namespace {
+// Three classes: none of the frame calls, Update only, and one that inherits
+// its LateUpdate from a base between it and Component.
+class Quiet : public Component {
+    CONFECTORY_COMPONENT(Quiet)
+};
+const TypeInfo& Quiet::StaticType() {
+    static const TypeInfo type{"Quiet"};
+    return type;
+}
+class Updating : public Quiet {
+  public:
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+class LateFromBase : public Updating {
+  public:
+    void LateUpdate() override { ++lates; }
+    int lates = 0;
+};
+class LateOnly : public LateFromBase {};
+}  // namespace
+
+TEST_F(EngineTest, FramePassesFollowTheOverridesOfTheClass) {
+    static_assert(!FramePassesOf<Quiet>::update && !FramePassesOf<Quiet>::lateUpdate);
+    static_assert(FramePassesOf<Updating>::update && !FramePassesOf<Updating>::lateUpdate);
+    static_assert(FramePassesOf<LateOnly>::update && FramePassesOf<LateOnly>::lateUpdate);
+    Engine e;
+    GameObject* go = e.CreateObject("a");
+    auto* quiet = go->AddComponent<Quiet>();
+    auto* updating = go->AddComponent<Updating>();
+    auto* late = go->AddComponent<LateOnly>();
+    EXPECT_FALSE(quiet->wantsUpdate || quiet->wantsLateUpdate);
+    EXPECT_TRUE(updating->wantsUpdate && !updating->wantsLateUpdate);
+    for (int i = 0; i < 3; ++i) e.Step(kFrame);
+    EXPECT_EQ(updating->updates, 3);
+    EXPECT_EQ(late->updates, 3);
+    EXPECT_EQ(late->lates, 3);
+}
+
+TEST_F(EngineTest, SystemsAndServicesHaveOneTypedSlotEach) {
+    Engine e;
+    EXPECT_EQ(e.FindSystem<Tracker>(), nullptr);
+    Tracker* first = e.AddSystem(FrameStage::Tweens, std::make_unique<Tracker>("first"));
+    e.AddSystem(FrameStage::Tweens, std::make_unique<Tracker>("second"));
+    EXPECT_EQ(e.FindSystem<Tracker>(), first);  // the first of a type keeps the slot
+    e.Step(kFrame);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));  // both are stepped
+    EXPECT_EQ(e.FindService<std::string>(), nullptr);
+    e.Service<std::string>() = "made once";
+    EXPECT_EQ(*e.FindService<std::string>(), "made once");
+    EXPECT_EQ(&e.Service<std::string>(), e.FindService<std::string>());
 }

@@ -21,6 +21,12 @@ TEST(HeldWritesTest, WritesInTheFolderStayInMemoryUntilFlushedOnce) {
         EXPECT_FALSE(engine::ReadAllText(save, 3).ok());  // the size limit still holds
         EXPECT_EQ(*engine::ReadAllText(elsewhere), "outside");  // other folders as ever
         EXPECT_EQ(hold.HeldWriteCount(), 2u);
+        // A second holder of another folder holds that one.
+        engine::HeldWrites second(other.path());
+        ASSERT_TRUE(engine::WriteAllTextAtomic(elsewhere, "held too").ok());
+        EXPECT_EQ(*engine::ReadAllText(elsewhere), "held too");
+        second.Discard();
+        EXPECT_EQ(*engine::ReadAllText(elsewhere), "outside");
         ASSERT_TRUE(hold.Flush().ok());
         EXPECT_EQ(*engine::ReadAllText(save), "second");
         // After the flush writes go to disk again.
@@ -33,7 +39,7 @@ TEST(HeldWritesTest, WritesInTheFolderStayInMemoryUntilFlushedOnce) {
         ASSERT_TRUE(engine::WriteAllTextAtomic(save, "fourth").ok());
         EXPECT_EQ(*engine::ReadAllText(save), "fourth");
     }
-    EXPECT_EQ(engine::HeldWrites::Active(), nullptr);
+    EXPECT_FALSE(engine::HeldWrites::AnyActive());
     std::error_code ec;
     EXPECT_EQ(fs::file_size(save, ec), 6u);
 }

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/float_text.h"
 #include "platform/engine/random.h"
 
@@ -77,6 +78,7 @@ TEST(FloatText, FixedRoundsToTheGivenDecimals) {
 }
 
 TEST(Random, DrawsComeFromTheRawGeneratorOnly) {
+    engine::Engine run;  // the generator belongs to a run
     // Figures pinned for seed 42: the same on every standard library, since
     // mt19937_64's output is fixed by the standard and nothing else is used.
     engine::Random::Seed(42);
@@ -93,6 +95,7 @@ TEST(Random, DrawsComeFromTheRawGeneratorOnly) {
 }
 
 TEST(Random, RangesStayInsideAndReachEveryValue) {
+    engine::Engine run;
     engine::Random::Seed(3);
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) {

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/files.h"
@@ -65,6 +66,8 @@ struct DesktopServicesTest : ::testing::Test {
 };
 
 TEST_F(DesktopServicesTest, RemoteConfigFileGivesValuesAndAMalformedOneTheDefaults) {
+    const std::string deep = R"({"sendAdmobeRevData": false, "unknown": )" +
+                             std::string(100000, '[') + std::string(100000, ']') + "}";
     struct Case {
         const char* file;  // nullptr: no file
         bool expected;
@@ -72,7 +75,9 @@ TEST_F(DesktopServicesTest, RemoteConfigFileGivesValuesAndAMalformedOneTheDefaul
     } cases[] = {{nullptr, true, false},
                  {R"({"sendAdmobeRevData": false})", false, false},
                  {R"({"sendAdmobeRevData": "false"})", false, false},
-                 {"{oops", true, true}};
+                 {"{oops", true, true},
+                 {deep.c_str(), true, true},
+                 {"{\"sendAdmobeRevData\": \"\xff\"}", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file ? c.file : "no file");
         fs::remove(dir.path / services::kRemoteConfigFile);
@@ -153,6 +158,51 @@ TEST_F(DesktopServicesTest, SandboxAdvertCountsDownAndRewardsOnlyWhenWatchedToTh
     s->Tick(5.0);
     EXPECT_TRUE(s->CloseAdvert());
     EXPECT_EQ(hidden, 3);
+}
+
+// Deep enough to overflow any stack; the volatile buffer keeps each frame.
+int Recurse(int n) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(n);
+    return n == 0 ? frame[0] : Recurse(n - 1) + frame[0];
+}
+
+TEST_F(DesktopServicesTest, StackOverflowWritesACrashNoteToo) {
+    fs::path note = dir.path / services::kCrashNoteFile;
+    EXPECT_EXIT(
+        {
+            engine::Engine e;
+            auto s = services::InstallDesktop(e, dir.path);
+            services::Services::CrashReporter().SetCrashlyticsCollectionEnabled(true);
+            std::exit(Recurse(1 << 30));
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    auto text = engine::ReadAllText(note);
+    ASSERT_TRUE(text.ok()) << text.error();
+    EXPECT_EQ(*text, "Confectory stopped on fatal signal " + std::to_string(SIGSEGV) + "\n");
+}
+
+TEST_F(DesktopServicesTest, TheDependencyAnswerArrivesOnTheGameThread) {
+    auto s = services::InstallDesktop(engine, dir.path);
+    std::thread::id answeredOn;
+    services::Services::EventAnalytics().CheckAndFixDependenciesAsync(
+        [&](const services::DependencyStatus&) { answeredOn = std::this_thread::get_id(); });
+    s->workers.JoinAll();
+    EXPECT_EQ(answeredOn, std::thread::id());  // not yet: it waits for the game thread
+    s->Tick(0.016);
+    EXPECT_EQ(answeredOn, std::this_thread::get_id());
+}
+
+TEST(RecordingHapticsTest, KeepsOnlyTheNewestUntilTaken) {
+    services::RecordingHaptics haptics;
+    for (int i = 0; i < 100000; ++i)
+        haptics.Play(i % 2 ? services::HapticKind::Success : services::HapticKind::Selection);
+    EXPECT_EQ(haptics.Pending(), services::RecordingHaptics::kKept);
+    EXPECT_EQ(haptics.TotalPlayed(), 100000u);
+    auto kinds = haptics.TakeKinds();
+    ASSERT_EQ(kinds.size(), services::RecordingHaptics::kKept);
+    EXPECT_EQ(kinds.back(), services::HapticKind::Success);  // the last one played
+    EXPECT_EQ(haptics.Pending(), 0u);
 }
 
 TEST_F(DesktopServicesTest, FatalSignalWritesACrashNoteWhileCollectionIsOn) {

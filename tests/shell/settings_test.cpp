@@ -15,14 +15,10 @@ struct SettingsTest : ::testing::Test {
     SettingsManager* settings = nullptr;
 
     void SetUp() override {
-        GameConstants::ResetProcessState();
-        engine::SystemLinks::UseRecordingOpener();
-        engine::SystemLinks::TakeRecorded();
         mixer = &engine::AudioMixer::Of(e);
         mixer->Expose("musicVolume", 5.0f);
         mixer->Expose("sfxVolume", 5.0f);
     }
-    void TearDown() override { GameConstants::ResetProcessState(); }
 
     // The screen with every off-mark showing, as the editor leaves it; it applies
     // the stored settings on its first frame.

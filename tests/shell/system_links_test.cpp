@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 
 using engine::SystemLinks;
@@ -9,11 +10,8 @@ using engine::SystemLinks;
 namespace {
 
 struct SystemLinksTest : ::testing::Test {
+    engine::Engine run;  // the opener belongs to a run; a new one records
     engine::LogCapture log;
-    void SetUp() override {
-        SystemLinks::UseRecordingOpener();
-        SystemLinks::TakeRecorded();
-    }
 };
 
 }  // namespace

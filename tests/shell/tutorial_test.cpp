@@ -23,9 +23,6 @@ struct TutorialTest : ::testing::Test {
     GameObject* hand = nullptr;
     GameObject* shop = nullptr;
 
-    void SetUp() override { GameConstants::ResetProcessState(); }
-    void TearDown() override { GameConstants::ResetProcessState(); }
-
     void Build() {
         engine::Engine::BuildScope scope(e);
         hud = e.CreateObject("Hud");

@@ -1,7 +1,5 @@
 #include "game/ads/ads_manager.h"
 
-#include "platform/engine/dispatch.h"
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -9,6 +7,7 @@
 #include "game/ads/ad_reporting.h"
 #include "game/ads/app_open_ad_manager.h"
 #include "game/state/game_constants.h"
+#include "platform/engine/dispatch.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/services/services.h"

@@ -8,6 +8,7 @@
 
 #include "platform/engine/action_list.h"
 #include "platform/engine/component.h"
+#include "platform/engine/session.h"
 #include "platform/services/ad_mediation.h"
 
 class AdsManager : public engine::Component {
@@ -15,7 +16,7 @@ class AdsManager : public engine::Component {
 
   public:
     // The running instance; other code tests it before asking for an advert.
-    inline static engine::Handle<AdsManager> Instance;
+    inline static engine::SessionHandle<AdsManager> Instance;
 
     std::string maxBannerAdsID;
     std::string maxMRECsAdsID;

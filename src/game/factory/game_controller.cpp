@@ -13,9 +13,6 @@ using engine::Engine;
 using engine::GameObject;
 using engine::Log;
 
-GameController* GameController::Instance = nullptr;
-bool GameController::economyOnly = false;
-
 namespace {
 void DoHypticsInt(GameController& gc, int kind) {
     if (kind < 0 || kind > static_cast<int>(services::HapticKind::MediumImpact)) return;

@@ -18,11 +18,11 @@ class UI_Controller;
 class GameController : public engine::Component {
     CONFECTORY_COMPONENT(GameController)
   public:
-    // The controller of the level scene now running.
-    static GameController* Instance;
+    // The run's one GameController (none outside a level that has one).
+    inline static engine::SessionPointer<GameController> Instance;
     // Economy-only play (the balance simulator): products are made and valued
     // as usual, but no product object is created, so nothing rides the line.
-    static bool economyOnly;
+    inline static engine::SessionValue<bool> economyOnly{false};
 
     engine::Handle<UI_Controller> UI;
     std::vector<engine::ObjectTemplate> machinesPrefab;  // one per machine type, index = type

@@ -8,8 +8,6 @@
 using engine::GameObject;
 using engine::Handle;
 
-MinGameController* MinGameController::Instance = nullptr;
-
 const engine::TypeInfo& MinGameController::StaticType() {
     static const engine::TypeInfo type{
         "MinGameController",

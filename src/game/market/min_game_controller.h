@@ -14,7 +14,8 @@ class MinGameController : public engine::Component {
     CONFECTORY_COMPONENT(MinGameController)
   public:
     // The market's controller; set when it is created.
-    static MinGameController* Instance;
+    // The run's one MinGameController (none outside a level that has one).
+    inline static engine::SessionPointer<MinGameController> Instance;
 
     // Editor-set.
     engine::Handle<engine::GameObject> canvas;

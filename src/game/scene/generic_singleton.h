@@ -1,6 +1,7 @@
 #pragma once
 // The base of components that exist once per run, survive scene loads and are
-// reached from anywhere through S::Instance(). S derives from
+// reached from anywhere through S::Instance(). The registered one is the run's
+// (kept in the current engine's session). S derives from
 // GenericSingletonClass<S>.
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -35,5 +36,5 @@ class GenericSingletonClass : public engine::Component {
 
   protected:
     // An empty handle once the registered component is destroyed.
-    inline static engine::Handle<S> instance;
+    inline static engine::SessionHandle<S> instance;
 };

@@ -7,6 +7,6 @@
 
 class HideOnFirstRun : public engine::Component {
     CONFECTORY_COMPONENT(HideOnFirstRun)
-public:
+  public:
     void Start() override { gameObject()->SetActive(false); }
 };

@@ -4,8 +4,6 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/system_links.h"
 
-SettingsManager* SettingsManager::Instance = nullptr;
-
 const engine::TypeInfo& SettingsManager::StaticType() {
     static const engine::TypeInfo type{
         "SettingsManager",

@@ -4,11 +4,13 @@
 #include "platform/engine/audio_mixer.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/session.h"
 
 class SettingsManager : public engine::Component {
     CONFECTORY_COMPONENT(SettingsManager)
   public:
-    static SettingsManager* Instance;
+    // The run's one SettingsManager (none outside a level that has one).
+    inline static engine::SessionPointer<SettingsManager> Instance;
 
     // Editor-set: the off-marks over the switches' icons, and the game's mixer.
     engine::Handle<engine::GameObject> musicBar;

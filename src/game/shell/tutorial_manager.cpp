@@ -4,8 +4,6 @@
 
 using engine::GameObject;
 
-TutorialManager* TutorialManager::Instance = nullptr;
-
 const engine::TypeInfo& TutorialManager::StaticType() {
     static const engine::TypeInfo type{
         "TutorialManager",

@@ -7,12 +7,14 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/session.h"
 #include "platform/engine/ui.h"
 
 class TutorialManager : public engine::Component {
     CONFECTORY_COMPONENT(TutorialManager)
   public:
-    static TutorialManager* Instance;
+    // The run's one TutorialManager (none outside a level that has one).
+    inline static engine::SessionPointer<TutorialManager> Instance;
 
     // Editor-set.
     engine::Handle<engine::Image> hand;

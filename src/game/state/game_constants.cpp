@@ -24,9 +24,12 @@ int32_t TablePrice(const std::vector<int32_t>& table, int32_t pointer) {
                    (static_cast<int64_t>(pointer) - last) * 500000);
 }
 
+// The run's record.
+struct RunRecord {
+    std::unique_ptr<GameConstants> record;
+};
 std::unique_ptr<GameConstants>& Record() {
-    static std::unique_ptr<GameConstants> record;
-    return record;
+    return engine::Session::Current().Get<RunRecord>().record;
 }
 
 }  // namespace
@@ -56,11 +59,6 @@ LevelsData::LevelsData()
 
 // --- GameConstants -----------------------------------------------------------------
 
-bool GameConstants::canShowAppOpenAd = false;
-bool GameConstants::canShowAds = true;
-bool GameConstants::sendAdmobeRevData = true;
-bool GameConstants::canShowInterStitials = false;
-
 GameConstants::GameConstants()
     : shopBoxCount{4, 2, 5, 0},
       nextLevelPrice{500000, 5000000, 50000000, 100000000},
@@ -84,14 +82,6 @@ void GameConstants::SetInstance(std::unique_ptr<GameConstants> record) {
         *current = std::move(*record);
     else
         current = std::move(record);
-}
-
-void GameConstants::ResetProcessState() {
-    Record().reset();
-    canShowAppOpenAd = false;
-    canShowAds = true;
-    sendAdmobeRevData = true;
-    canShowInterStitials = false;
 }
 
 int32_t GameConstants::GetMachineCount() const {

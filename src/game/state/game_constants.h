@@ -1,10 +1,13 @@
 #pragma once
 // The one game-state record, its per-level records with the price and slot
-// queries, and the four process-wide advert flags.
+// queries, and the four advert flags. Record and flags belong to the run (the
+// current engine's session); the statics below are accessors onto it.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/engine/session.h"
 
 class LevelsData {
   public:
@@ -33,19 +36,16 @@ class GameConstants {
   public:
     GameConstants();
 
-    // The single record: created with defaults on first use.
+    // The run's single record: created with defaults on first use.
     static GameConstants& Instance();
     // Replaces the single record (the save loader, once per run).
     static void SetInstance(std::unique_ptr<GameConstants> record);
-    // Forgets the record and puts the advert flags back to their start values,
-    // as a fresh process start would (tests and the runner).
-    static void ResetProcessState();
 
-    // Process-wide advert flags; never saved.
-    static bool canShowAppOpenAd;      // starts false
-    static bool canShowAds;            // starts true
-    static bool sendAdmobeRevData;     // starts true
-    static bool canShowInterStitials;  // starts false
+    // The run's advert flags; never saved. A new run starts them afresh.
+    inline static engine::SessionValue<bool> canShowAppOpenAd{false};
+    inline static engine::SessionValue<bool> canShowAds{true};
+    inline static engine::SessionValue<bool> sendAdmobeRevData{true};
+    inline static engine::SessionValue<bool> canShowInterStitials{false};
 
     // Field order is the save file's key order.
     int32_t tutorialIndex = 0;

@@ -18,9 +18,6 @@
 
 using nlohmann::ordered_json;
 
-std::string SaveDataProgress::dataPath;
-bool SaveDataProgress::isFirstTime = true;
-
 namespace {
 
 constexpr int kLevels = 4;
@@ -104,7 +101,6 @@ struct Range {
     int32_t lo;
     int32_t hi = std::numeric_limits<int32_t>::max();
 };
-constexpr Range kAny{std::numeric_limits<int32_t>::min()};
 constexpr Range kNotNegative{0};
 
 // How long an array of the record is: exactly `length` entries, or (where a
@@ -114,12 +110,12 @@ struct Length {
     bool exact;
 };
 
-engine::Status ReadIntArray(const ordered_json& j, const std::string& path, Length len,
-                            Range range, std::vector<int32_t>& out) {
+engine::Status ReadIntArray(const ordered_json& j, const std::string& path, Length len, Range range,
+                            std::vector<int32_t>& out) {
     if (!j.is_array()) return Expected(path, "an array", j);
     if (j.size() < len.length || (len.exact && j.size() != len.length)) {
-        std::string want = len.exact ? std::to_string(len.length)
-                                     : "at least " + std::to_string(len.length);
+        std::string want =
+            len.exact ? std::to_string(len.length) : "at least " + std::to_string(len.length);
         want += len.length == 1 ? " entry" : " entries";
         return engine::Error{path + ": expected " + want + ", found " + std::to_string(j.size())};
     }
@@ -230,10 +226,12 @@ class Reader {
         });
     }
     void Float(const char* key, float& out) {
-        Member(key, [&](const ordered_json& j, const std::string& p) { return ReadFloat(j, p, out); });
+        Member(key,
+               [&](const ordered_json& j, const std::string& p) { return ReadFloat(j, p, out); });
     }
     void Bool(const char* key, bool& out) {
-        Member(key, [&](const ordered_json& j, const std::string& p) { return ReadBool(j, p, out); });
+        Member(key,
+               [&](const ordered_json& j, const std::string& p) { return ReadBool(j, p, out); });
     }
     void Ints(const char* key, std::vector<int32_t>& out, Length len, Range range) {
         Member(key, [&](const ordered_json& j, const std::string& p) {
@@ -372,6 +370,7 @@ std::string Pretty(const GameConstants& record) {
 }  // namespace
 
 const std::string& SaveDataProgress::Path() {
+    std::string& dataPath = SaveDataProgress::dataPath.Value();
     if (dataPath.empty()) {
         engine::Engine* e = engine::Engine::CurrentOrNull();
         std::filesystem::path dir = e ? e->dataDirectory : std::filesystem::path();
@@ -379,12 +378,6 @@ const std::string& SaveDataProgress::Path() {
         dataPath = (dir / "data.json").string();
     }
     return dataPath;
-}
-
-void SaveDataProgress::ResetForNewRun() {
-    isFirstTime = true;
-    dataPath.clear();
-    if (engine::Engine::CurrentOrNull()) Path();
 }
 
 void SaveDataProgress::LoadData() {

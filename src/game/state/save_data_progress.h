@@ -1,30 +1,28 @@
 #pragma once
 // The save file data.json: loaded once per run, rewritten from the live record
-// on every focus change, on unloading and on quitting.
+// on every focus change, on unloading and on quitting. The path and whether the
+// file has been loaded belong to the run (the current engine's session).
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "game/state/game_constants.h"
 #include "platform/engine/result.h"
+#include "platform/engine/session.h"
 
 class SaveDataProgress {
   public:
-    // The data directory followed by "/data.json"; worked out on first use.
-    static std::string dataPath;
+    // The data directory followed by "/data.json"; worked out on first use in a run.
+    inline static engine::SessionValue<std::string> dataPath;
 
     static void LoadData();
     static void SaveData();
     static void ResetData();
-
-    // A new run (a fresh process start, the runner, tests): the path is worked
-    // out again from the current engine and the file is to be loaded again.
-    static void ResetForNewRun();
     static bool IsLoaded() { return !isFirstTime; }
 
   private:
     static void Application_focusChanged(bool focus);
     static const std::string& Path();
-    static bool isFirstTime;
+    inline static engine::SessionValue<bool> isFirstTime{true};
 };
 
 // The record exactly as the save file holds it (keys in declaration order).

@@ -44,11 +44,13 @@ bool Audio::Open() {
     Mix_GroupChannel(kMusicChannel, kMusicGroup);
     Mix_GroupChannels(1, kChannels - 1, kEffectsGroup);
     const std::pair<const char*, synth::Samples> sounds[] = {
-        {"plop", synth::Plop()},        {"cash", synth::Cash()},      {"click", synth::Click()},
-        {"merge", synth::MergeChime()}, {"music", synth::MusicPad()},
-        {"sell", synth::Cash()},        {"buy", synth::Buy()},        {"invest", synth::Invest()},
-        {"level", synth::Fanfare(0.8)}, {"fanfare", synth::Fanfare()}, {"boost", synth::Boost()},
-        {"denied", synth::Denied()},    {"diamond", synth::Sparkle()},
+        {"plop", synth::Plop()},        {"cash", synth::Cash()},
+        {"click", synth::Click()},      {"merge", synth::MergeChime()},
+        {"music", synth::MusicPad()},   {"sell", synth::Cash()},
+        {"buy", synth::Buy()},          {"invest", synth::Invest()},
+        {"level", synth::Fanfare(0.8)}, {"fanfare", synth::Fanfare()},
+        {"boost", synth::Boost()},      {"denied", synth::Denied()},
+        {"diamond", synth::Sparkle()},
     };
     for (const auto& [name, samples] : sounds) {
         std::vector<uint8_t> wav = synth::Wav(samples);

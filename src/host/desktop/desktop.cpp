@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +17,11 @@
 #include "content/scenes.h"
 #include "game/shell/tutorial_pointer.h"
 #include "host/desktop/audio.h"
-#include "host/desktop/png.h"
+#include "host/desktop/gl.h"  // the one GL header
 #include "host/desktop/render.h"
 #include "host/desktop/resident.h"
+#include "host/image/png.h"
+#include "platform/engine/assets.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
@@ -44,20 +44,6 @@ void NoWindow(const std::string& why) {
               << "  confectory simulate        play with a bot\n";
 }
 
-fs::path FindAssets() {
-    if (const char* env = std::getenv("CONFECTORY_ASSETS"); env && *env) return env;
-#ifdef CONFECTORY_SOURCE_DIR
-    if (fs::path src = fs::path(CONFECTORY_SOURCE_DIR) / "assets"; fs::is_directory(src))
-        return src;
-#endif
-    if (char* base = SDL_GetBasePath()) {
-        fs::path p = fs::path(base) / "assets";
-        SDL_free(base);
-        return p;
-    }
-    return "assets";
-}
-
 // A pointer on the screen: the mouse's left button or one finger.
 struct Pointer {
     int fingerId = 0;
@@ -69,12 +55,20 @@ struct Pointer {
 
 // Anonymous memory the driver took while the window's context was made.
 int64_t g_driverSetupKb = 0;
+}  // namespace
+
+enum class FrameEnd { Drawn, Idle, Quit };
 
 class Host {
   public:
     Host(const Options& o, SDL_Window* w) : options_(o), window_(w) {}
 
     int Loop();
+    FrameEnd Frame(double delta);
+    void HandleFocus(bool focused) { engine.SetFocus(focused); }
+    nlohmann::json UiDump(int windowW, int windowH);
+    uint64_t Seed() const { return options_.seed; }
+    const fs::path& DataDirectory() const { return options_.dataDir; }
 
   private:
     void HandleEvent(const SDL_Event& e);
@@ -335,8 +329,6 @@ bool Host::Screenshot(const fs::path& path) {
     return true;
 }
 
-// Where the buttons are on the window, for scripted clicks (xdotool) in tests:
-// window pixels from the top left, rewritten whole each time.
 // The controls on the screen with their rectangles and texts, and the
 // tutorial's fingertip, in window pixels from the top left.
 nlohmann::json Host::DumpControls(int windowW, int windowH) {
@@ -345,7 +337,8 @@ nlohmann::json Host::DumpControls(int windowW, int windowH) {
     auto toWindow = [&](const engine::UiRect& r) {
         float x = area.x + r.x * area.w / ref.x;
         float y = static_cast<float>(windowH) - (area.y + (r.y + r.h) * area.h / ref.y);
-        return nlohmann::json::array({std::lround(x), std::lround(y), std::lround(r.w * area.w / ref.x),
+        return nlohmann::json::array({std::lround(x), std::lround(y),
+                                      std::lround(r.w * area.w / ref.x),
                                       std::lround(r.h * area.h / ref.y)});
     };
     auto measure = [this](const std::string& line, float size, bool bold) {
@@ -375,7 +368,8 @@ nlohmann::json Host::DumpControls(int windowW, int windowH) {
     return list;
 }
 
-nlohmann::json HandState(engine::Engine& engine, const Rect& area, glm::vec2 ref, int windowH) {
+static nlohmann::json HandState(engine::Engine& engine, const Rect& area, glm::vec2 ref,
+                                int windowH) {
     for (engine::Component* c : engine.AllComponents())
         if (auto* pointer = dynamic_cast<TutorialPointer*>(c); pointer && pointer->IsAlive())
             if (auto tip = pointer->Tip()) {
@@ -387,7 +381,9 @@ nlohmann::json HandState(engine::Engine& engine, const Rect& area, glm::vec2 ref
     return {{"visible", false}, {"tip", nullptr}};
 }
 
-void Host::DumpButtons(const fs::path& path, int windowW, int windowH) {
+// Where the buttons and controls are on the window, for scripted clicks
+// (xdotool, or a browser's taps) in tests: window pixels from the top left.
+nlohmann::json Host::UiDump(int windowW, int windowH) {
     nlohmann::json list = nlohmann::json::array();
     const Rect area = FitGameArea(windowW, windowH);
     const glm::vec2 ref = renderer.Reference();
@@ -420,6 +416,12 @@ void Host::DumpButtons(const fs::path& path, int windowW, int windowH) {
                          {"closeX", static_cast<int>(x)},
                          {"closeY", static_cast<int>(y)}};
     }
+    return doc;
+}
+
+// The dump as CONFECTORY_UI_DUMP's file, rewritten whole each time.
+void Host::DumpButtons(const fs::path& path, int windowW, int windowH) {
+    const nlohmann::json doc = UiDump(windowW, windowH);
     fs::path tmp = path;
     tmp += ".tmp";
     {
@@ -517,6 +519,44 @@ std::vector<OverlayPanel> Host::AdvertPanels() {
     return panels;
 }
 
+// One frame: the window's events, the game's step, sound and the drawing of
+// the back buffer (the caller presents it).
+FrameEnd Host::Frame(double delta) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (!running_) return FrameEnd::Quit;
+    const auto deltaNs = std::chrono::nanoseconds(static_cast<int64_t>(delta * 1e9));
+    if (services) services->Tick(delta);
+    if (minimised_) {
+        engine.AdvanceRealTimeOnly(deltaNs);
+        return FrameEnd::Idle;
+    }
+    if (AdvertOnScreen()) {
+        // The advert has the screen: the game is paused behind it.
+        engine.AdvanceRealTimeOnly(deltaNs);
+        AfterStep();
+    } else {
+        FillInput();
+        engine.Step(deltaNs);
+        AfterStep();
+    }
+    audio.Update(engine);
+    if (services) {
+        auto played = services->TakeHaptics();
+        if (!played.empty()) {
+            hapticKind_ = std::string(services::ToString(played.back()));
+            hapticFramesLeft_ = 12;
+        } else if (hapticFramesLeft_ > 0) {
+            --hapticFramesLeft_;
+        }
+    }
+    if (engine.QuitRequested()) return FrameEnd::Quit;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    renderer.Draw(engine, w, h, AdvertPanels());
+    return FrameEnd::Drawn;
+}
+
 int Host::Loop() {
     long benchFrames = 0;
     if (const char* b = std::getenv("CONFECTORY_BENCH_FRAMES"); b && *b) {
@@ -539,45 +579,19 @@ int Host::Loop() {
     long frames = 0, measured = 0;
     int status = 0;
     while (running_) {
-        SDL_Event e;
         if (minimised_) {
             // No frames while minimised; real time still passes.
+            SDL_Event e;
             if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e);
         }
-        while (SDL_PollEvent(&e)) HandleEvent(e);
-        if (!running_) break;
         const uint64_t now = SDL_GetPerformanceCounter();
         const double delta = static_cast<double>(now - last) / freq;
         last = now;
-        const auto deltaNs = std::chrono::nanoseconds(static_cast<int64_t>(delta * 1e9));
-        if (services) services->Tick(delta);
-        if (minimised_) {
-            engine.AdvanceRealTimeOnly(deltaNs);
-            continue;
-        }
-        if (AdvertOnScreen()) {
-            // The advert has the screen: the game is paused behind it.
-            engine.AdvanceRealTimeOnly(deltaNs);
-            AfterStep();
-        } else {
-            FillInput();
-            engine.Step(deltaNs);
-            AfterStep();
-        }
-        audio.Update(engine);
-        if (services) {
-            auto played = services->TakeHaptics();
-            if (!played.empty()) {
-                hapticKind_ = std::string(services::ToString(played.back()));
-                hapticFramesLeft_ = 12;
-            } else if (hapticFramesLeft_ > 0) {
-                --hapticFramesLeft_;
-            }
-        }
-        if (engine.QuitRequested()) break;
+        const FrameEnd end = Frame(delta);
+        if (end == FrameEnd::Quit) break;
+        if (end == FrameEnd::Idle) continue;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
-        renderer.Draw(engine, w, h, AdvertPanels());
         glFinish();
         if (dumpPath && frames % 15 == 0) DumpButtons(*dumpPath, w, h);
         const double work = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
@@ -625,10 +639,56 @@ int Host::Loop() {
     return status;
 }
 
-}  // namespace
+Game::Game(const Options& options, SDL_Window* window)
+    : host_(std::make_unique<Host>(options, window)) {}
+
+Game::~Game() = default;
+
+std::string Game::Start(const fs::path& assets, bool openAudio) {
+    if (std::string err = host_->renderer.Init(assets); !err.empty()) return err;
+    if (openAudio) host_->audio.Open();
+    engine::Random::Seed(host_->Seed());
+    host_->engine.dataDirectory = host_->DataDirectory();
+    host_->services = services::InstallDesktop(host_->engine, host_->DataDirectory());
+    content::StartGame(host_->engine);
+    return "";
+}
+
+void Game::OpenAudio() {
+    if (!host_->audio.IsOpen()) host_->audio.Open();
+}
+
+bool Game::Frame(double deltaSeconds) {
+    return host_->Frame(deltaSeconds) != FrameEnd::Quit;
+}
+
+int Game::Loop() {
+    return host_->Loop();
+}
+
+void Game::SetFocus(bool focused) {
+    host_->HandleFocus(focused);
+}
+
+void Game::Quit() {
+    if (!host_->engine.QuitRequested()) host_->engine.Quit();
+}
+
+std::string Game::UiDump(int drawableW, int drawableH) {
+    return host_->UiDump(drawableW, drawableH).dump();
+}
+
+engine::Engine& Game::Engine() {
+    return host_->engine;
+}
 
 int Run(const Options& options) {
-    fs::path assets = FindAssets();
+    const auto& found = engine::AssetsDirectory();
+    if (!found) {
+        std::cerr << "confectory: " << found.error() << '\n';
+        return 1;
+    }
+    const fs::path& assets = *found;
     for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
         if (!fs::is_regular_file(assets / "fonts" / font)) {
             std::cerr << "confectory: missing asset '" << (assets / "fonts" / font).string()
@@ -682,6 +742,13 @@ int Run(const Options& options) {
     SDL_GL_MakeCurrent(window, gl);
     SDL_GL_SetSwapInterval(1);
     g_driverSetupKb = std::max<int64_t>(0, ReadResident().anonymousKb - anonBefore);
+    if (std::string err = CheckGlContext(); !err.empty()) {
+        NoWindow(err);
+        SDL_GL_DeleteContext(gl);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
     if (TTF_Init() != 0) {
         std::cerr << "confectory: cannot start the font renderer: " << TTF_GetError() << '\n';
         SDL_GL_DeleteContext(gl);
@@ -691,20 +758,15 @@ int Run(const Options& options) {
     }
     int status = 0;
     {
-        Host host(options, window);
-        if (std::string err = host.renderer.Init(assets); !err.empty()) {
+        Game game(options, window);
+        // Store-page links open in the system's browser or store app.
+        engine::SystemLinks::SetOpener(&engine::SystemLinks::DesktopOpener);
+        engine::SystemLinks::SetStorePagesAvailable(false);
+        if (std::string err = game.Start(assets, true); !err.empty()) {
             std::cerr << "confectory: " << err << '\n';
             status = 1;
         } else {
-            host.audio.Open();
-            engine::Random::Seed(options.seed);
-            host.engine.dataDirectory = options.dataDir;
-            host.services = services::InstallDesktop(host.engine, options.dataDir);
-            // Store-page links open in the system's browser or store app.
-            engine::SystemLinks::SetOpener(&engine::SystemLinks::DesktopOpener);
-            engine::SystemLinks::SetStorePagesAvailable(false);
-            content::StartGame(host.engine);
-            status = host.Loop();
+            status = game.Loop();
         }
     }
     TTF_Quit();

@@ -3,7 +3,14 @@
 // audio and screenshots around one engine running the game.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
+
+struct SDL_Window;
+namespace engine {
+class Engine;
+}
 
 namespace desktop {
 
@@ -15,6 +22,38 @@ struct Options {
     std::optional<std::filesystem::path> screenshot;
     double screenshotAfter = 0;
     uint64_t seed = 1;
+};
+
+class Host;
+
+// One game in a window whose GL context is current, for hosts that run the
+// frames themselves (a browser calls one frame at a time) as well as Run's loop.
+class Game {
+  public:
+    Game(const Options& options, SDL_Window* window);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Loads the renderer's fonts from `assets`, opens the sound (unless it
+    // must wait, as in a browser until the first tap) and starts the game.
+    // Returns what went wrong, or "".
+    std::string Start(const std::filesystem::path& assets, bool openAudio);
+    void OpenAudio();
+    // The queued window events, then one frame of `deltaSeconds` drawn to
+    // the back buffer; false once the game has ended.
+    bool Frame(double deltaSeconds);
+    // The desktop's own loop until the window closes; the exit status.
+    int Loop();
+    void SetFocus(bool focused);
+    void Quit();
+    // The on-screen controls as CONFECTORY_UI_DUMP writes them, in pixels of
+    // a drawable of that size, as JSON text.
+    std::string UiDump(int drawableW, int drawableH);
+    engine::Engine& Engine();
+
+  private:
+    std::unique_ptr<Host> host_;
 };
 
 // Runs the game in a window until it is closed; returns the process exit status.

@@ -1,9 +1,5 @@
 #include "host/desktop/render.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,7 +7,10 @@
 #include <tuple>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <string_view>
 
+#include "host/desktop/gl.h"  // the one GL header
 #include "host/desktop/mesh.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/renderable.h"
@@ -155,8 +154,25 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* src, std::string& error) {
+// The shaders are written for desktop GL 3.3; an OpenGL ES 3.0 context (the
+// browser's WebGL 2) takes the same bodies under GLSL ES 3.00's header.
+std::string ShaderForContext(const char* src) {
+    static const bool es = [] {
+        const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        return v && std::string_view(v).find("OpenGL ES") != std::string_view::npos;
+    }();
+    std::string text = src;
+    const std::string_view desktop = "#version 330 core\n";
+    if (es && text.starts_with(desktop))
+        text.replace(0, desktop.size(),
+                     "#version 300 es\nprecision highp float;\nprecision highp int;\n");
+    return text;
+}
+
+GLuint Compile(GLenum type, const char* desktopSrc, std::string& error) {
     GLuint s = glCreateShader(type);
+    const std::string text = ShaderForContext(desktopSrc);
+    const char* src = text.c_str();
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -189,7 +205,8 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
 }
 
 const void* Offset(size_t bytes) {
-    return reinterpret_cast<const void*>(bytes);
+    // GL takes offsets into the bound buffer as pointers.
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
 }
 
 struct GpuMesh {
@@ -555,10 +572,35 @@ struct Renderer::Impl {
             for (auto& root : s->Roots()) Visit(root.get(), f);
     }
 
+    double now3D = 0.0;  // game seconds, for the animations played below
+
+    // The packing box's sale animation, played while its controller is on: the
+    // full box lifts off and glides away down the line, shrinking, over 1.5 s.
+    glm::mat4 SaleMotion(engine::GameObject* go) const {
+        for (engine::GameObject* a = go; a; a = a->Parent()) {
+            auto* anim = a->GetComponent<engine::Animator>();
+            if (!anim) continue;
+            if (!anim->Enabled() || anim->controller != "BoxSale" || anim->EnabledSinceNs() < 0)
+                return glm::mat4(1.0f);
+            float t =
+                static_cast<float>(now3D - static_cast<double>(anim->EnabledSinceNs()) * 1e-9);
+            float k = std::clamp(t / 1.5f, 0.0f, 1.0f);
+            float e = k * k;
+            glm::vec3 origin = a->Position();
+            glm::vec3 away{0.0f, 0.9f * std::sin(k * 1.5708f), 4.0f * e};
+            float shrink = 1.0f - 0.45f * e;
+            return glm::translate(glm::mat4(1.0f), origin + away) *
+                   glm::scale(glm::mat4(1.0f), glm::vec3(shrink)) *
+                   glm::translate(glm::mat4(1.0f), -origin);
+        }
+        return glm::mat4(1.0f);
+    }
+
     void DrawSolid(engine::GameObject* go, const engine::Renderable& r) {
         auto it = meshes.find(r.shape);
         if (it == meshes.end()) return;
-        glm::mat4 model = go->LocalToWorld() * glm::translate(glm::mat4(1.0f), r.offset) *
+        glm::mat4 model = SaleMotion(go) * go->LocalToWorld() *
+                          glm::translate(glm::mat4(1.0f), r.offset) *
                           glm::scale(glm::mat4(1.0f), r.size);
         glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
         glm::vec4 color = r.color;
@@ -668,6 +710,7 @@ struct Renderer::Impl {
                 }
             }
         });
+        now3D = engine.GameTime();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
@@ -812,8 +855,8 @@ struct Renderer::Impl {
     }
 
     // A rounded part of a picture, in fractions of its rectangle (y up).
-    void Part(const Rect& r, float x0, float y0, float x1, float y1, glm::vec4 color,
-              float radius, bool flip) {
+    void Part(const Rect& r, float x0, float y0, float x1, float y1, glm::vec4 color, float radius,
+              bool flip) {
         if (flip) {
             float t = y0;
             y0 = 1.0f - y1;
@@ -859,8 +902,10 @@ struct Renderer::Impl {
                 d.color = color;
                 d.rectSize = {w.w, w.h};
                 Quad(screen,
-                     {glm::vec3{c.x, c.y - w.h * 0.5f * k, 0}, {c.x + w.w * 0.5f * k, c.y, 0},
-                      {c.x, c.y + w.h * 0.5f * k, 0}, {c.x - w.w * 0.5f * k, c.y, 0}},
+                     {glm::vec3{c.x, c.y - w.h * 0.5f * k, 0},
+                      {c.x + w.w * 0.5f * k, c.y, 0},
+                      {c.x, c.y + w.h * 0.5f * k, 0},
+                      {c.x - w.w * 0.5f * k, c.y, 0}},
                      d);
             };
             gem(1.0f, tint * look.accent);
@@ -869,8 +914,10 @@ struct Renderer::Impl {
             hi.color = glm::vec4(1.0f, 1.0f, 1.0f, 0.7f * tint.a);
             hi.rectSize = {w.w, w.h};
             Quad(screen,
-                 {glm::vec3{c.x - w.w * 0.2f, c.y + w.h * 0.05f, 0}, {c.x, c.y + w.h * 0.05f, 0},
-                  {c.x - w.w * 0.05f, c.y + w.h * 0.3f, 0}, {c.x - w.w * 0.18f, c.y + w.h * 0.2f, 0}},
+                 {glm::vec3{c.x - w.w * 0.2f, c.y + w.h * 0.05f, 0},
+                  {c.x, c.y + w.h * 0.05f, 0},
+                  {c.x - w.w * 0.05f, c.y + w.h * 0.3f, 0},
+                  {c.x - w.w * 0.18f, c.y + w.h * 0.2f, 0}},
                  hi);
             return true;
         }

@@ -228,9 +228,8 @@ inline std::string SoundFor(std::string name) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     auto has = [&](const char* w) { return name.find(w) != std::string::npos; };
     // The game's own cue names first.
-    static const char* const kCues[] = {"sell",   "buy",    "merge",   "invest",
-                                        "level",  "boost",  "denied",  "diamond",
-                                        "fanfare"};
+    static const char* const kCues[] = {"sell",  "buy",    "merge",   "invest", "level",
+                                        "boost", "denied", "diamond", "fanfare"};
     for (const char* cue : kCues)
         if (name == cue) return name;
     if (has("music") || has("theme") || has("bgm") || has("loop")) return "music";

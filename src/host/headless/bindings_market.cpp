@@ -17,9 +17,7 @@ Json Level(engine::AudioMixer& mixer, const char* name) {
 }  // namespace
 
 void BindMarket(Runner& runner) {
-    // A run never opens links; it records what the game asked to open.
-    engine::SystemLinks::UseRecordingOpener();
-    engine::SystemLinks::TakeRecorded();
+    // A run never opens links: a new run's opener records what the game asked to open.
     runner.AddDumpMember("audio", [](Runner& r) {
         engine::AudioMixer& mixer = engine::AudioMixer::Of(r.engine());
         Json played = Json::array();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <istream>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -53,11 +54,13 @@ void ExpectArgs(const Runner::Args& args, size_t min, size_t max, const char* us
 
 }  // namespace
 
-Runner::Runner(RunnerOptions options) : options_(std::move(options)) {
+Runner::Runner(RunnerOptions options)
+    : options_(std::move(options)),
+      engine_(std::make_unique<engine::Engine>()),
+      log_(&engine_->session) {
     engine::Random::Seed(options_.seed);
-    // The wall clock runs on the runner's own real time, so a script is reproducible.
+    // The run's wall clock runs on the runner's own real time, so a script is reproducible.
     engine::WallClock::Set(engine::WallClock::Now());
-    engine_ = std::make_unique<engine::Engine>();
     engine_->dataDirectory = options_.dataDir;
     AddCoreCommands();
     AddCoreDumpMembers();
@@ -67,7 +70,6 @@ Runner::Runner(RunnerOptions options) : options_(std::move(options)) {
 
 Runner::~Runner() {
     engine_.reset();
-    engine::WallClock::UseSystem();
 }
 
 void Runner::AddCommand(std::string name, CommandFn fn) {
@@ -390,24 +392,95 @@ void Runner::Execute(const std::string& rawLine, std::ostream& out) {
     it->second(*this, args);
 }
 
+namespace {
+
+// A failed line: its number, the reason, and whether the script was at fault.
+struct LineFailure {
+    int number;
+    std::string reason;
+    bool scriptError;
+};
+
+// "repeat N" gives N; any other line gives nothing. A bad count is a script error.
+std::optional<int> RepeatCount(const std::string& line) {
+    std::istringstream words(line);
+    std::string word, count, extra;
+    words >> word;
+    if (word != "repeat") return std::nullopt;
+    if (!(words >> count) || (words >> extra))
+        throw ScriptError("usage: repeat N (then the lines to repeat, then end)");
+    auto n = engine::ParseDecimalInteger(count, 0, Runner::kMaxRepeat);
+    if (!n) throw ScriptError("repeat: " + n.error());
+    return static_cast<int>(*n);
+}
+
+bool IsEnd(const std::string& line) {
+    return Trim(line) == "end";
+}
+
+}  // namespace
+
+void Runner::RunLines(const std::vector<ScriptLine>& lines, std::ostream& out) {
+    for (size_t i = 0; i < lines.size() && !quitDone_; ++i) {
+        const ScriptLine& l = lines[i];
+        try {
+            if (std::optional<int> n = RepeatCount(l.text)) {
+                // The body is complete here: the reader matched every end.
+                size_t depth = 1, j = i + 1;
+                for (; j < lines.size(); ++j) {
+                    if (RepeatCount(lines[j].text))
+                        ++depth;
+                    else if (IsEnd(lines[j].text) && --depth == 0)
+                        break;
+                }
+                std::vector<ScriptLine> body(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                             lines.begin() + static_cast<std::ptrdiff_t>(j));
+                for (int k = 0; k < *n && !quitDone_; ++k) RunLines(body, out);
+                i = j;
+                continue;
+            }
+            Execute(l.text, out);
+        } catch (const LineFailure&) {
+            throw;
+        } catch (const ScriptError& ex) {
+            throw LineFailure{l.number, ex.what(), true};
+        } catch (const std::exception& ex) {
+            throw LineFailure{l.number, std::string("internal error: ") + ex.what(), false};
+        }
+    }
+}
+
 int Runner::RunScript(std::istream& in, const std::string& fileName, std::ostream& out,
                       std::ostream& err) {
     std::string line;
     int lineNo = 0;
-    while (!quitDone_ && std::getline(in, line)) {
-        ++lineNo;
-        try {
-            Execute(line, out);
-        } catch (const ScriptError& ex) {
-            // The reason may quote the line's own bytes.
-            err << engine::EscapeBytes(fileName, false) << ':' << lineNo << ": "
-                << engine::EscapeBytes(ex.what(), false) << std::endl;
-            return 2;
-        } catch (const std::exception& ex) {
-            err << engine::EscapeBytes(fileName, false) << ':' << lineNo
-                << ": internal error: " << engine::EscapeBytes(ex.what(), false) << std::endl;
-            return 1;
+    // Lines run as they are read; a repeat is read to its end first.
+    std::vector<ScriptLine> block;
+    int depth = 0, openedAt = 0;
+    try {
+        while (!quitDone_ && std::getline(in, line)) {
+            ++lineNo;
+            try {
+                if (RepeatCount(line)) {
+                    if (depth++ == 0) openedAt = lineNo;
+                } else if (IsEnd(line)) {
+                    if (depth == 0) throw ScriptError("end without a repeat before it");
+                    --depth;
+                }
+            } catch (const ScriptError& ex) {
+                throw LineFailure{lineNo, ex.what(), true};
+            }
+            block.push_back({lineNo, line});
+            if (depth > 0) continue;
+            RunLines(block, out);
+            block.clear();
         }
+        if (depth > 0 && !quitDone_) throw LineFailure{openedAt, "repeat without an end", true};
+    } catch (const LineFailure& f) {
+        // The reason may quote the line's own bytes.
+        err << engine::EscapeBytes(fileName, false) << ':' << f.number << ": "
+            << engine::EscapeBytes(f.reason, false) << std::endl;
+        return f.scriptError ? 2 : 1;
     }
     return 0;
 }

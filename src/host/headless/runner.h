@@ -26,6 +26,12 @@ struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A script line with its number in the file.
+struct ScriptLine {
+    int number = 0;
+    std::string text;
+};
+
 struct RunnerOptions {
     std::filesystem::path dataDir;  // must exist and be writable
     uint64_t seed = 1;
@@ -86,14 +92,19 @@ class Runner {
     static double ParseNumber(const std::string& word, double lo = -1e9, double hi = 1e9);
     static bool ParseBool(const std::string& word);
 
+    // The most times one `repeat` may run its lines.
+    static constexpr int64_t kMaxRepeat = 1'000'000;
+
   private:
+    // Runs script lines, a repeat's body as often as it says.
+    void RunLines(const std::vector<ScriptLine>& lines, std::ostream& out);
     void AddCoreCommands();
     void AddCoreDumpMembers();
     bool PausedNow() const;
 
     RunnerOptions options_;
-    std::unique_ptr<engine::Engine> engine_;
-    engine::LogCapture log_;
+    std::unique_ptr<engine::Engine> engine_;  // the run
+    engine::LogCapture log_;                  // the run's lines only
     std::map<std::string, CommandFn> commands_;
     std::vector<std::pair<std::string, DumpFn>> dumpMembers_;
     std::vector<DrainFn> drains_;

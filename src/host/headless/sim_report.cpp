@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -72,12 +73,19 @@ std::string SummaryTable(const SimResult& r, const SimulateOptions& o, double wa
     return s.str();
 }
 
-std::string RenderSvg(const std::string& csv, const SimulateOptions& o) {
-    auto samples = ParseCsv(csv);
+namespace {
+
+// One point of a plot: cash between lo and hi (lo == hi for one run) and the level.
+struct PlotPoint {
+    double t, cashLo, cash, cashHi, level;
+};
+
+std::string Plot(const std::vector<PlotPoint>& samples, const SimulateOptions& o,
+                 const std::string& title) {
     const double W = 900, H = 500, L = 80, R = 70, T = 50, B = 60;
     double tMax = samples.empty() ? 1 : std::max(1.0, samples.back().t);
     double cashMax = 10;
-    for (auto& s : samples) cashMax = std::max(cashMax, s.cash);
+    for (auto& p : samples) cashMax = std::max(cashMax, p.cashHi);
     double decades = std::ceil(std::log10(cashMax));
     auto x = [&](double t) { return L + (W - L - R) * t / tMax; };
     auto yCash = [&](double c) {
@@ -88,9 +96,9 @@ std::string RenderSvg(const std::string& csv, const SimulateOptions& o) {
     s << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H
       << "' font-family='sans-serif' font-size='12'>\n<rect width='100%' height='100%' "
          "fill='white'/>\n";
-    s << "<text x='" << W / 2
-      << "' y='24' text-anchor='middle' font-size='16'>Confectory: " << o.strategy
-      << (o.ads ? " with adverts" : "") << (o.fast ? " (economy only)" : "") << "</text>\n";
+    s << "<text x='" << W / 2 << "' y='24' text-anchor='middle' font-size='16'>" << title
+      << o.strategy << (o.ads ? " with adverts" : "") << (o.fast ? " (economy only)" : "")
+      << "</text>\n";
     for (int d = 0; d <= decades; ++d) {
         double y = yCash(std::pow(10.0, d));
         s << "<line x1='" << L << "' x2='" << W - R << "' y1='" << y << "' y2='" << y
@@ -108,6 +116,16 @@ std::string RenderSvg(const std::string& csv, const SimulateOptions& o) {
     for (int lv = 0; lv <= 3; ++lv)
         s << "<text x='" << W - R + 8 << "' y='" << yLevel(lv) + 4 << "' fill='#c0392b'>level "
           << lv + 1 << "</text>\n";
+    bool band = std::any_of(samples.begin(), samples.end(),
+                            [](const PlotPoint& p) { return p.cashLo != p.cashHi; });
+    if (band) {
+        // The quartiles' band: along the third quartile, back along the first.
+        s << "<polygon fill='#aed6f1' stroke='none' points='";
+        for (auto& p : samples) s << x(p.t) << ',' << yCash(p.cashHi) << ' ';
+        for (auto it = samples.rbegin(); it != samples.rend(); ++it)
+            s << x(it->t) << ',' << yCash(it->cashLo) << ' ';
+        s << "'/>\n";
+    }
     s << "<polyline fill='none' stroke='#2e86c1' stroke-width='1.5' points='";
     for (auto& p : samples) s << x(p.t) << ',' << yCash(p.cash) << ' ';
     s << "'/>\n<polyline fill='none' stroke='#c0392b' stroke-width='2' points='";
@@ -118,11 +136,143 @@ std::string RenderSvg(const std::string& csv, const SimulateOptions& o) {
     }
     s << "'/>\n<rect x='" << L << "' y='" << T << "' width='" << W - L - R << "' height='"
       << H - T - B << "' fill='none' stroke='#333'/>\n";
-    s << "<text x='" << L << "' y='" << H - 12
-      << "' fill='#2e86c1'>cash (log scale)</text><text x='" << L + 140 << "' y='" << H - 12
-      << "' fill='#c0392b'>level</text><text x='" << W - R << "' y='" << H - 12
-      << "' text-anchor='end'>game time</text>\n</svg>\n";
+    s << "<text x='" << L << "' y='" << H - 12 << "' fill='#2e86c1'>"
+      << (band ? "cash (log scale): median, band from first to third quartile" : "cash (log scale)")
+      << "</text><text x='" << (band ? L + 400 : L + 140) << "' y='" << H - 12
+      << "' fill='#c0392b'>level" << (band ? " (median)" : "") << "</text><text x='" << W - R
+      << "' y='" << H - 12 << "' text-anchor='end'>game time</text>\n</svg>\n";
     return s.str();
+}
+
+// The value below which a fraction q of the sorted values lie, between neighbours.
+double Quantile(const std::vector<double>& sorted, double q) {
+    if (sorted.empty()) return 0;
+    double h = q * static_cast<double>(sorted.size() - 1);
+    auto lo = static_cast<size_t>(std::floor(h));
+    size_t hi = std::min(lo + 1, sorted.size() - 1);
+    double f = h - static_cast<double>(lo);
+    // Never reached is infinite: a quantile that leans on it is never reached too.
+    if (f == 0 || std::isinf(sorted[lo])) return sorted[lo];
+    if (std::isinf(sorted[hi])) return sorted[hi];
+    return sorted[lo] + f * (sorted[hi] - sorted[lo]);
+}
+
+struct Spread {
+    double min, q1, median, q3, max;
+};
+Spread SpreadOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return {0, 0, 0, 0, 0};
+    return {v.front(), Quantile(v, 0.25), Quantile(v, 0.5), Quantile(v, 0.75), v.back()};
+}
+
+}  // namespace
+
+std::string RenderSvg(const std::string& csv, const SimulateOptions& o) {
+    std::vector<PlotPoint> points;
+    for (auto& p : ParseCsv(csv)) points.push_back({p.t, p.cash, p.cash, p.cash, p.level});
+    return Plot(points, o, "Confectory: ");
+}
+
+std::string SpreadTable(const std::vector<RunOutcome>& runs, const SimulateOptions& o) {
+    std::ostringstream s;
+    char buf[200];
+    s << "strategy " << o.strategy << (o.ads ? " with adverts" : " without adverts")
+      << (o.fast ? ", economy only" : ", full simulation") << ", " << runs.size() << " runs (seeds";
+    for (size_t i = 0; i < runs.size() && i < 8; ++i) s << ' ' << runs[i].seed;
+    if (runs.size() > 8) s << " ...";
+    s << ")\n\n";
+    s << "| measure                         |          min |   1st quart. |       median |   3rd "
+         "quart. |          max |\n|---------------------------------|--------------|-----------"
+         "---|--------------|--------------|--------------|\n";
+    enum class Kind { Clock, Count };
+    auto row = [&](const std::string& name, Kind kind, auto get) {
+        std::vector<double> v;
+        for (auto& r : runs) v.push_back(get(r.result));
+        Spread sp = SpreadOf(std::move(v));
+        auto text = [&](double x) {
+            if (kind == Kind::Clock) return Clock(std::isinf(x) ? -1 : x);
+            char n[32];
+            std::snprintf(n, sizeof n, "%.0f", x);
+            return std::string(n);
+        };
+        std::snprintf(buf, sizeof buf, "| %-31s | %12s | %12s | %12s | %12s | %12s |\n",
+                      name.c_str(), text(sp.min).c_str(), text(sp.q1).c_str(),
+                      text(sp.median).c_str(), text(sp.q3).c_str(), text(sp.max).c_str());
+        s << buf;
+    };
+    const double never = std::numeric_limits<double>::infinity();
+    for (int l = 1; l < 4; ++l)
+        row("level " + std::to_string(l + 1) + " opened at", Kind::Clock,
+            [l, never](const SimResult& r) {
+                return r.levelReachedAt[l] < 0 ? never : r.levelReachedAt[l];
+            });
+    auto count = [&](const char* name, auto member) {
+        row(name, Kind::Count,
+            [member](const SimResult& r) { return static_cast<double>(r.*member); });
+    };
+    count("machines bought", &SimResult::added);
+    count("merges", &SimResult::merged);
+    count("investments", &SimResult::invested);
+    count("levels bought", &SimResult::levelsBought);
+    count("sales", &SimResult::sales);
+    count("rewarded adverts watched", &SimResult::rewardedWatched);
+    count("interstitials closed", &SimResult::interstitialsClosed);
+    row("longest wait for a purchase", Kind::Clock,
+        [](const SimResult& r) { return r.longestWaitForPurchase; });
+    row("longest stall (none affordable)", Kind::Clock,
+        [](const SimResult& r) { return r.longestStall; });
+    count("cash earned by sales", &SimResult::totalEarned);
+    count("cash at the end", &SimResult::finalCash);
+    row("level at the end", Kind::Count,
+        [](const SimResult& r) { return static_cast<double>(r.finalLevel + 1); });
+    row("game time", Kind::Clock, [](const SimResult& r) { return r.gameSeconds; });
+    count("live scene objects at the end", &SimResult::liveObjects);
+    return s.str();
+}
+
+std::string SpreadCsv(const std::vector<RunOutcome>& runs) {
+    std::vector<std::vector<Sample>> samples;
+    double tMax = 0;
+    for (auto& r : runs) {
+        samples.push_back(ParseCsv(r.csv));
+        if (!samples.back().empty()) tMax = std::max(tMax, samples.back().back().t);
+    }
+    std::ostringstream s;
+    s << "game_seconds,cash_q1,cash_median,cash_q3,level_q1,level_median,level_q3\n";
+    std::vector<size_t> at(samples.size(), 0);
+    for (double g = 0; g <= tMax; g += 30.0) {
+        // Each run's latest sample at or before this time.
+        std::vector<double> cash, level;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            auto& run = samples[i];
+            while (at[i] + 1 < run.size() && run[at[i] + 1].t <= g) ++at[i];
+            if (run.empty() || run[at[i]].t > g) continue;
+            cash.push_back(run[at[i]].cash);
+            level.push_back(run[at[i]].level);
+        }
+        if (cash.empty()) continue;
+        Spread c = SpreadOf(cash), l = SpreadOf(level);
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "%.0f,%.1f,%.1f,%.1f,%.2f,%.2f,%.2f\n", g, c.q1, c.median,
+                      c.q3, l.q1, l.median, l.q3);
+        s << buf;
+    }
+    return s.str();
+}
+
+std::string RenderSpreadSvg(const std::string& spreadCsv, const SimulateOptions& o) {
+    std::vector<PlotPoint> points;
+    std::istringstream in(spreadCsv);
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        double t, c1, c2, c3, l1, l2, l3;
+        if (std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf", &t, &c1, &c2, &c3, &l1, &l2,
+                        &l3) == 7)
+            points.push_back({t, c1, c2, c3, l2});
+    }
+    return Plot(points, o, "Confectory, spread of the runs: ");
 }
 
 }  // namespace headless

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "game/state/game_constants.h"
 #include "host/headless/cli_checks.h"
@@ -35,8 +37,19 @@ void AddSimulateOptions(CLI::App& app, SimulateOptions& o) {
     app.add_option("--data-dir", o.dataDir, "data directory (default: a new empty temporary one)");
     app.add_option("--out", o.outDir,
                    "folder for sim.csv and sim.svg (default: the current folder)");
-    app.add_option("--seed", o.seed, "seed of the game's random numbers")
-        ->check(SeedNumber());
+    auto* seed =
+        app.add_option("--seed", o.seed, "seed of the game's random numbers")->check(SeedNumber());
+    auto* runs = app.add_option("--runs", o.runs,
+                                "play N independent runs (seeds 1..N) and report their spread")
+                     ->check(DecimalIn(1, 10000))
+                     ->excludes(seed);
+    app.add_option("--seeds", o.seeds, "play one run per seed of this list (e.g. 3,5,8)")
+        ->delimiter(',')
+        ->check(SeedNumber())
+        ->excludes(seed)
+        ->excludes(runs);
+    app.add_option("--jobs", o.jobs, "threads the runs share (default 1)")
+        ->check(DecimalIn(1, 256));
 }
 
 namespace {
@@ -51,7 +64,8 @@ long ResidentKilobytes() {
 
 class Progress {
   public:
-    explicit Progress(double total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+    Progress(double total, bool show)
+        : total_(total), start_(std::chrono::steady_clock::now()), tty_(show && ::isatty(2) != 0) {}
     void Update(double done) {
         auto now = std::chrono::steady_clock::now();
         double wall = std::chrono::duration<double>(now - start_).count();
@@ -72,7 +86,7 @@ class Progress {
     double total_;
     std::chrono::steady_clock::time_point start_, last_{};
     bool shown_ = false;
-    bool tty_ = ::isatty(2) != 0;
+    bool tty_;
 };
 
 }  // namespace
@@ -90,7 +104,8 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
 
     Bot bot(runner, options);
     const double end = options.hours * 3600.0;
-    Progress progress(end);
+    // One bar for one run; several runs at once would draw over each other.
+    Progress progress(end, options.runs == 1 && options.seeds.empty());
     // Full mode steps the window's 1/60 s frames; the economy mode takes long
     // frames, since nothing in it needs the physics' small steps.
     // Each long frame covers one decision interval of game time, whatever the time scale.
@@ -139,6 +154,82 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
     return r;
 }
 
+std::vector<uint64_t> RunSeeds(const SimulateOptions& options) {
+    if (!options.seeds.empty()) return options.seeds;
+    std::vector<uint64_t> seeds;
+    for (int i = 1; i <= options.runs; ++i) seeds.push_back(static_cast<uint64_t>(i));
+    return seeds;
+}
+
+std::vector<RunOutcome> SimulateMany(const SimulateOptions& options, const fs::path& dataDir,
+                                     int jobs) {
+    std::vector<uint64_t> seeds = RunSeeds(options);
+    std::vector<RunOutcome> outcomes(seeds.size());
+    // Each run is a session of its own on whichever thread takes it: nothing
+    // one run does reaches another, so the outcomes do not depend on `jobs`.
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < seeds.size();) {
+            RunOutcome& out = outcomes[i];
+            out.seed = seeds[i];
+            try {
+                fs::path dir = dataDir / ("run-" + std::to_string(out.seed));
+                if (auto st = engine::PrepareDataDirectory(dir); !st.ok()) {
+                    out.error = st.error();
+                    continue;
+                }
+                SimulateOptions one = options;
+                one.seed = out.seed;
+                std::ostringstream csv;
+                out.result = Simulate(one, dir, &csv);
+                out.csv = csv.str();
+            } catch (const std::exception& e) {
+                out.error = e.what();
+            }
+        }
+    };
+    size_t threads = std::min(seeds.size(), static_cast<size_t>(std::max(1, jobs)));
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    return outcomes;
+}
+
+namespace {
+
+int RunMany(const SimulateOptions& options, const fs::path& dir, const fs::path& out) {
+    auto wallStart = std::chrono::steady_clock::now();
+    std::vector<RunOutcome> runs = SimulateMany(options, dir, options.jobs);
+    double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    engine::Log::SetStderrEnabled(true);
+    for (auto& r : runs)
+        if (!r.error.empty()) {
+            std::cerr << "confectory simulate: run with seed " << r.seed << ": " << r.error << '\n';
+            return 1;
+        }
+    std::string csv = SpreadCsv(runs);
+    if (auto st = engine::WriteAllText(out / "sim.csv", csv); !st.ok()) {
+        std::cerr << "confectory simulate: " << st.error() << '\n';
+        return 1;
+    }
+    if (auto st = engine::WriteAllText(out / "sim.svg", RenderSpreadSvg(csv, options)); !st.ok()) {
+        std::cerr << "confectory simulate: " << st.error() << '\n';
+        return 1;
+    }
+    std::cout << SpreadTable(runs, options);
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "\n%zu runs on %d thread%s in %.2f s of wall time\n",
+                  runs.size(), options.jobs, options.jobs == 1 ? "" : "s", wall);
+    std::cout << buf;
+    std::cout << "wrote " << (out / "sim.csv").string() << " and " << (out / "sim.svg").string()
+              << '\n';
+    return 0;
+}
+
+}  // namespace
+
 int RunSimulate(const SimulateOptions& given) {
     SimulateOptions options = given;
     std::optional<engine::TempDirectory> temp;
@@ -166,6 +257,7 @@ int RunSimulate(const SimulateOptions& given) {
         return 2;
     }
     engine::Log::SetStderrEnabled(false);
+    if (options.runs > 1 || !options.seeds.empty()) return RunMany(options, dir, out);
     std::ostringstream csv;
     auto wallStart = std::chrono::steady_clock::now();
     SimResult r = Simulate(options, dir, &csv);

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -23,6 +24,10 @@ struct SimulateOptions {
     // Saves are held in memory and the file written once at the end (a
     // throwaway data folder, where nothing reads the file meanwhile).
     bool holdSaves = false;
+    // Several independent runs: seeds 1..runs, or the given list.
+    int runs = 1;
+    std::vector<uint64_t> seeds;
+    int jobs = 1;  // threads the runs share
 };
 
 struct SimResult {
@@ -44,5 +49,20 @@ int RunSimulate(const SimulateOptions& options);
 // Plays one run into `dataDir`; writes the CSV samples to `csv` when given.
 SimResult Simulate(const SimulateOptions& options, const std::filesystem::path& dataDir,
                    std::ostream* csv);
+
+// One of several runs: its seed, its figures and its CSV samples.
+struct RunOutcome {
+    uint64_t seed = 0;
+    SimResult result;
+    std::string csv;
+    std::string error;  // empty when the run played to the end
+};
+// The seeds a multi-run simulation plays (the list, else 1..runs).
+std::vector<uint64_t> RunSeeds(const SimulateOptions& options);
+// Plays one run per seed, each in its own session and its own data directory
+// (dataDir/run-SEED), on `jobs` threads. The outcomes are in seed order and do
+// not depend on `jobs`.
+std::vector<RunOutcome> SimulateMany(const SimulateOptions& options,
+                                     const std::filesystem::path& dataDir, int jobs);
 
 }  // namespace headless

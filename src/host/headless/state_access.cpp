@@ -10,10 +10,10 @@ nlohmann::ordered_json StateJson() {
 }
 
 nlohmann::ordered_json FlagsJson() {
-    return {{"canShowAppOpenAd", GameConstants::canShowAppOpenAd},
-            {"canShowAds", GameConstants::canShowAds},
-            {"sendAdmobeRevData", GameConstants::sendAdmobeRevData},
-            {"canShowInterStitials", GameConstants::canShowInterStitials}};
+    return {{"canShowAppOpenAd", GameConstants::canShowAppOpenAd.Value()},
+            {"canShowAds", GameConstants::canShowAds.Value()},
+            {"sendAdmobeRevData", GameConstants::sendAdmobeRevData.Value()},
+            {"canShowInterStitials", GameConstants::canShowInterStitials.Value()}};
 }
 
 std::string SetState(const std::string& path, const nlohmann::json& value) {
@@ -22,10 +22,10 @@ std::string SetState(const std::string& path, const nlohmann::json& value) {
 }
 
 bool SetAdvertFlag(const std::string& name, bool value) {
-    bool* flag = name == "canShowAppOpenAd"       ? &GameConstants::canShowAppOpenAd
-                 : name == "canShowAds"           ? &GameConstants::canShowAds
-                 : name == "sendAdmobeRevData"    ? &GameConstants::sendAdmobeRevData
-                 : name == "canShowInterStitials" ? &GameConstants::canShowInterStitials
+    bool* flag = name == "canShowAppOpenAd"       ? &GameConstants::canShowAppOpenAd.Value()
+                 : name == "canShowAds"           ? &GameConstants::canShowAds.Value()
+                 : name == "sendAdmobeRevData"    ? &GameConstants::sendAdmobeRevData.Value()
+                 : name == "canShowInterStitials" ? &GameConstants::canShowInterStitials.Value()
                                                   : nullptr;
     if (!flag) return false;
     *flag = value;

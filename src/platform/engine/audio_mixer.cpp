@@ -9,8 +9,7 @@
 namespace engine {
 
 AudioMixer& AudioMixer::Of(Engine& engine) {
-    if (auto* mixer = engine.FindSystem<AudioMixer>()) return *mixer;
-    return *engine.AddSystem(FrameStage::Tweens, std::make_unique<AudioMixer>());
+    return engine.Service<AudioMixer>();
 }
 
 void AudioMixer::Expose(const std::string& name, float decibels) {

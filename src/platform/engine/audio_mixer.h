@@ -9,14 +9,13 @@
 
 namespace engine {
 
-class AudioMixer : public FrameSystem {
+class AudioMixer {
   public:
     static constexpr float kMinDecibels = -80.0f;
     static constexpr float kMaxDecibels = 20.0f;
 
     // The mixer of an engine (created on first use, nothing exposed yet).
     static AudioMixer& Of(Engine& engine);
-    void Step(float, float) override {}
 
     // Makes a level settable by name, starting at `decibels`.
     void Expose(const std::string& name, float decibels = 0.0f);

@@ -3,6 +3,7 @@
 // calls. The engine calls them in the frame order of docs/architecture.md.
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
@@ -39,11 +40,11 @@ class Component : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    // A component that does not override these is left out of the per-frame
-    // passes after its first one (the base versions mark it). An override must
-    // not call them.
-    virtual void Update() { wantsUpdate = false; }
-    virtual void LateUpdate() { wantsLateUpdate = false; }
+    // A component takes part in the every-frame and after-updates passes when
+    // its class overrides these: GameObject::AddComponent<T> sees it at
+    // compile time (FramePassesOf<T>). Others leave the passes after starting.
+    virtual void Update() {}
+    virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(const Collision&) {}
@@ -75,6 +76,7 @@ class Component : public Object {
     bool destroyRequested = false;
     size_t registryIndex = static_cast<size_t>(-1);  // slot in the engine's component list
     size_t frameIndex = static_cast<size_t>(-1);     // slot in its per-frame list, if any
+    // The passes it takes part in (set when added; both for a class unknown then).
     bool wantsUpdate = true;
     bool wantsLateUpdate = true;
     void MarkDead() { Kill(); }
@@ -82,6 +84,15 @@ class Component : public Object {
   private:
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
+};
+
+// Which per-frame passes a component class takes part in: those whose call it
+// overrides (an override anywhere between Component and T counts).
+template <typename T>
+struct FramePassesOf {
+    static constexpr bool update = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    static constexpr bool lateUpdate =
+        !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
 };
 
 }  // namespace engine

@@ -52,8 +52,7 @@ void Animator::OnEnable() {
 // --- audio ---------------------------------------------------------------------------
 
 AudioLog& AudioLog::Of(Engine& engine) {
-    if (auto* log = engine.FindSystem<AudioLog>()) return *log;
-    return *engine.AddSystem(FrameStage::Tweens, std::make_unique<AudioLog>());
+    return engine.Service<AudioLog>();
 }
 
 void AudioLog::Record(PlayedClip clip) {

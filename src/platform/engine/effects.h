@@ -96,10 +96,9 @@ struct PlayedClip {
 };
 
 // The engine's record of played clips (created on first use per engine).
-class AudioLog : public FrameSystem {
+class AudioLog {
   public:
     static AudioLog& Of(Engine& engine);
-    void Step(float, float) override {}
     void Record(PlayedClip clip);
     const std::vector<PlayedClip>& Played() const { return played_; }
     // The clips played since the previous call.

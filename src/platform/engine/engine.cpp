@@ -1,12 +1,11 @@
 #include "platform/engine/engine.h"
 
-#include "platform/engine/dispatch.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <exception>
 
+#include "platform/engine/dispatch.h"
 #include "platform/engine/log.h"
 
 namespace engine {
@@ -144,6 +143,8 @@ Engine::~Engine() {
     active_.reset();
     kept_.reset();
     systems_.clear();
+    slots_.clear();
+    while (!owned_.empty()) owned_.pop_back();  // the latest first
     g_current = previous_;
 }
 
@@ -153,6 +154,13 @@ Engine& Engine::Current() {
 }
 Engine* Engine::CurrentOrNull() {
     return g_current;
+}
+
+Engine::ThreadScope::ThreadScope(Engine* engine) : previous_(g_current) {
+    g_current = engine;
+}
+Engine::ThreadScope::~ThreadScope() {
+    g_current = previous_;
 }
 
 void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
@@ -689,7 +697,10 @@ void Engine::Step(std::chrono::nanoseconds realDelta) {
         fixedAccumulatorNs_ -= kFixedStepNs;
         if (steps++ < 32 && physicsEnabled) {
             for (auto& [stage, s] : systems_)
-                if (stage == FrameStage::Physics) s->Step(0.02f, 0.0f);
+                if (stage == FrameStage::Physics) {
+                    s->Step(0.02f, 0.0f);
+                    s->DeliverEvents();
+                }
         }
     }
     cost_.physicsNs += since(mark);
@@ -746,6 +757,5 @@ void Engine::Quit() {
     auto unloading = unloadingHandlers_;
     for (auto& h : unloading) h();
 }
-
 
 }  // namespace engine

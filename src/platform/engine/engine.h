@@ -1,7 +1,8 @@
 #pragma once
 // The engine: scenes, the component registry, time, timed routines, delayed
-// calls, application events and the frame loop. One engine is current per
-// thread of play; components reach it through Engine::Current().
+// calls, application events and the frame loop. One engine is one run: it
+// owns the run's session. One engine is current per thread of play;
+// components reach it through Engine::Current().
 //
 // One frame (Engine::Step), in this order:
 //   1. application events and input (delivered by the host before Step)
@@ -24,6 +25,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
+#include "platform/engine/session.h"
 
 namespace engine {
 
@@ -60,6 +62,9 @@ class FrameSystem {
     // Physics: called once per fixed step with the step length in seconds.
     // Tweens: called once per frame with the frame's game and real delta.
     virtual void Step(float gameDelta, float realDelta) = 0;
+    // Physics: called after each fixed step, outside it, to hand what the step
+    // collected (contacts, triggers) to the components.
+    virtual void DeliverEvents() {}
     // An object is about to be destroyed: drop what refers to it.
     virtual void OnObjectDestroyed(GameObject*) {}
 };
@@ -82,6 +87,24 @@ class Engine {
 
     static Engine& Current();
     static Engine* CurrentOrNull();
+    // Makes `engine` current on this thread while it lives: a service's worker
+    // thread then reaches its own run's services and log. Worker code calls
+    // only what is thread-safe (services, the log), never the scenes.
+    class ThreadScope {
+      public:
+        explicit ThreadScope(Engine* engine);
+        ~ThreadScope();
+        ThreadScope(const ThreadScope&) = delete;
+        ThreadScope& operator=(const ThreadScope&) = delete;
+
+      private:
+        Engine* previous_;
+    };
+
+    // --- the run -----------------------------------------------------------------
+    // Everything this run owns besides its scenes (see session.h). Declared
+    // first, so it is there for the whole of the scenes' teardown.
+    Session session;
 
     // --- scenes ----------------------------------------------------------------
     using SceneBuilder = std::function<void(Scene&)>;
@@ -163,19 +186,35 @@ class Engine {
     };
     const FrameCost& Cost() const { return cost_; }
 
-    // --- systems -------------------------------------------------------------------
-    // The engine owns its systems; they outlive every scene object.
+    // --- systems and services ------------------------------------------------------
+    // The engine owns its systems and services; they outlive every scene object.
+    // Each has a typed slot: found by its type at once, never searched for.
+    // A frame system is also stepped in its stage (physics, tweens); a system of
+    // a type already in its slot is stepped but not found by FindSystem.
     template <typename T>
     T* AddSystem(FrameStage stage, std::unique_ptr<T> system) {
         T* raw = system.get();
-        systems_.emplace_back(stage, std::move(system));
+        systems_.emplace_back(stage, raw);
+        Own(SlotOf<T>(), std::move(system));
         return raw;
     }
     template <typename T>
     T* FindSystem() const {
-        for (auto& [stage, s] : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+        return FindService<T>();
+    }
+    // A plain service (no frame calls): the engine's one T, made on first use.
+    template <typename T>
+    T& Service() {
+        if (T* t = FindService<T>()) return *t;
+        auto made = std::make_unique<T>();
+        T* raw = made.get();
+        Own(SlotOf<T>(), std::move(made));
+        return *raw;
+    }
+    template <typename T>
+    T* FindService() const {
+        size_t id = SlotOf<T>();
+        return id < slots_.size() ? static_cast<T*>(slots_[id]) : nullptr;
     }
 
     // --- components --------------------------------------------------------------
@@ -271,7 +310,20 @@ class Engine {
     uint64_t nextRoutineId_ = 1;
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
 
-    std::vector<std::pair<FrameStage, std::unique_ptr<FrameSystem>>> systems_;
+    template <typename T>
+    static size_t SlotOf() {
+        static const size_t id = Session::NewSlotId();
+        return id;
+    }
+    template <typename T>
+    void Own(size_t id, std::unique_ptr<T> service) {
+        if (id >= slots_.size()) slots_.resize(id + 1, nullptr);
+        if (!slots_[id]) slots_[id] = service.get();
+        owned_.push_back(std::shared_ptr<void>(std::move(service)));
+    }
+    std::vector<std::pair<FrameStage, FrameSystem*>> systems_;  // in the order added
+    std::vector<void*> slots_;                                  // by type
+    std::vector<std::shared_ptr<void>> owned_;                  // in the order added
 
     int64_t gameNs_ = 0;
     int64_t eventNs_ = -1;

@@ -29,7 +29,8 @@ Status WriteAllTextAtomic(const std::filesystem::path& path, const std::string& 
 // instead of going to disk (a throwaway data folder that is written many
 // times a second): the writer's code and text are the same, reads and
 // existence checks see the held text, and Flush (or the end of this) writes
-// each held file once, atomically. One at a time in a process.
+// each held file once, atomically. Several may live at once (runs on several
+// threads), each for its own folder; the first for a folder holds it.
 class HeldWrites {
   public:
     explicit HeldWrites(std::filesystem::path dir);
@@ -40,16 +41,19 @@ class HeldWrites {
     Status Flush();
     // Stops holding and drops what is held (a folder about to be removed).
     void Discard();
-    size_t HeldWriteCount() const { return writes_; }
+    size_t HeldWriteCount() const;
+    // Whether any folder is held now.
+    static bool AnyActive();
 
-    // Internal: the file functions ask here first.
-    static HeldWrites* Active();
+    // Internal: the file functions ask here first (under the holders' lock).
     bool Holds(const std::filesystem::path& path) const;
     const std::string* Find(const std::filesystem::path& path) const;
     void Put(const std::filesystem::path& path, const std::string& text);
 
   private:
+    void Release();
     std::filesystem::path dir_;
+    bool active_ = false;
     std::vector<std::pair<std::filesystem::path, std::string>> files_;
     size_t writes_ = 0;
 };

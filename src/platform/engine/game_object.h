@@ -79,6 +79,8 @@ class GameObject final : public Object {
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        raw->wantsUpdate = FramePassesOf<T>::update;
+        raw->wantsLateUpdate = FramePassesOf<T>::lateUpdate;
         Attach(std::move(c));
         return raw;
     }

@@ -5,13 +5,14 @@
 #include <map>
 
 #include "platform/engine/safe_json.h"
+#include "platform/engine/session.h"
 
 namespace engine {
 namespace {
 
 struct LogState {
     std::mutex mutex;
-    std::map<int, Log::Sink> sinks;
+    std::map<int, std::pair<Log::Sink, const Session*>> sinks;
     int nextId = 1;
     bool stderrEnabled = true;
 };
@@ -40,11 +41,13 @@ void Log::Write(LogLevel level, std::string text) {
     LogLine line{level, std::move(text)};
     std::vector<Sink> sinks;
     bool toStderr;
+    const Session* run = Session::CurrentOrNull();
     {
         auto& s = State();
         std::lock_guard lock(s.mutex);
         toStderr = s.stderrEnabled;
-        for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
+        for (auto& [id, sink] : s.sinks)
+            if (!sink.second || sink.second == run) sinks.push_back(sink.first);
     }
     if (toStderr) {
         std::fprintf(stderr, "[%s] %s\n", level == LogLevel::Error ? "error" : "info",
@@ -53,11 +56,11 @@ void Log::Write(LogLevel level, std::string text) {
     for (auto& sink : sinks) sink(line);
 }
 
-int Log::AddSink(Sink sink) {
+int Log::AddSink(Sink sink, const Session* only) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     int id = s.nextId++;
-    s.sinks.emplace(id, std::move(sink));
+    s.sinks.emplace(id, std::make_pair(std::move(sink), only));
     return id;
 }
 
@@ -79,11 +82,13 @@ bool Log::StderrEnabled() {
     return s.stderrEnabled;
 }
 
-LogCapture::LogCapture() {
-    sinkId_ = Log::AddSink([this](const LogLine& line) {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(line);
-    });
+LogCapture::LogCapture(const Session* only) {
+    sinkId_ = Log::AddSink(
+        [this](const LogLine& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+        },
+        only);
 }
 
 LogCapture::~LogCapture() {

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Session;
+
 enum class LogLevel { Info, Error };
 
 std::string_view ToString(LogLevel level);
@@ -27,18 +29,20 @@ class Log {
     static void Error(std::string text);
     static void Write(LogLevel level, std::string text);
 
-    // Returns an id for RemoveSink.
-    static int AddSink(Sink sink);
+    // Returns an id for RemoveSink. A sink given a session receives only the
+    // lines written in that run (on its thread or its services' workers).
+    static int AddSink(Sink sink, const Session* only = nullptr);
     static void RemoveSink(int id);
     // The standard-error sink (on unless switched off, e.g. by a quiet runner).
     static void SetStderrEnabled(bool enabled);
     static bool StderrEnabled();
 };
 
-// Collects every log line written while it lives. Thread-safe.
+// Collects every log line written while it lives (or only those of one run).
+// Thread-safe.
 class LogCapture {
   public:
-    LogCapture();
+    explicit LogCapture(const Session* only = nullptr);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

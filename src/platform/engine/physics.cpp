@@ -1,7 +1,5 @@
 #include "platform/engine/physics.h"
 
-#include "platform/engine/dispatch.h"
-
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/engine/dispatch.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 
@@ -64,7 +63,10 @@ void CallEach(GameObject* obj, const char* what, Fn fn) {
         Component* c = h.get();
         if (!c || !c->IsActiveAndEnabled()) continue;
         Guarded([&] { fn(*c); },
-                [&] { return std::string(what) + " of " + c->Type().Name() + " on '" + obj->name + "'"; });
+                [&] {
+                    return std::string(what) + " of " + c->Type().Name() + " on '" + obj->name +
+                           "'";
+                });
     }
 }
 
@@ -308,8 +310,8 @@ PhysicsWorld::Pile* PhysicsWorld::PileFor(const Entry& e) {
     if (!col || !obj || col->isTrigger) return nullptr;
     ColliderPile* owner = nullptr;
     for (GameObject* p = obj->Parent(); p && !owner; p = p->Parent())
-        if (auto* cp = p->GetComponent<ColliderPile>(); cp && cp->IsActiveAndEnabled() &&
-                                                        !cp->destroyRequested && cp->enableCalled)
+        if (auto* cp = p->GetComponent<ColliderPile>();
+            cp && cp->IsActiveAndEnabled() && !cp->destroyRequested && cp->enableCalled)
             owner = cp;
     if (!owner) return nullptr;
     for (auto& p : piles_)
@@ -623,7 +625,7 @@ void PhysicsWorld::SyncToScene() {
     }
 }
 
-void PhysicsWorld::DispatchContacts() {
+void PhysicsWorld::CollectContacts() {
     touchingNow_.clear();
     btDispatcher* d = impl_->world.getDispatcher();
     int n = d->getNumManifolds();
@@ -665,35 +667,46 @@ void PhysicsWorld::DispatchContacts() {
     }
     touching_.swap(touchingNow_);
 
-    for (auto& [key, entered] : events) {
+    for (const auto& event : events) {
+        // Named copies, not structured bindings: clang before 16 cannot capture those.
+        const uint64_t key = event.first;
+        const bool entered = event.second;
         uint64_t ida = key >> 32, idb = key & 0xffffffffu;
         auto ia = byId_.find(ida), ib = byId_.find(idb);
         if (ia == byId_.end() || ib == byId_.end()) continue;
         Handle<Collider> ca = ia->second->collider, cb = ib->second->collider;
         if (!ca || !cb) continue;
-        bool trigger = ca->isTrigger || cb->isTrigger;
+        events_.push_back({ca, cb, entered, ca->isTrigger || cb->isTrigger});
+    }
+}
+
+void PhysicsWorld::DeliverEvents() {
+    std::vector<ContactEvent> events;
+    events.swap(events_);
+    for (const ContactEvent& ev : events) {
         auto deliver = [&](Collider* self, Collider* other) {
             if (!self || !other) return;
             GameObject* obj = self->gameObject();
-            if (trigger) {
-                CallEach(obj, entered ? "OnTriggerEnter" : "OnTriggerExit", [&](Component& c) {
-                    if (entered)
+            if (ev.trigger) {
+                CallEach(obj, ev.began ? "OnTriggerEnter" : "OnTriggerExit", [&](Component& c) {
+                    if (ev.began)
                         c.OnTriggerEnter(*other);
                     else
                         c.OnTriggerExit(*other);
                 });
             } else {
                 Collision col{other->gameObject(), other};
-                CallEach(obj, entered ? "OnCollisionEnter" : "OnCollisionExit", [&](Component& c) {
-                    if (entered)
+                CallEach(obj, ev.began ? "OnCollisionEnter" : "OnCollisionExit", [&](Component& c) {
+                    if (ev.began)
                         c.OnCollisionEnter(col);
                     else
                         c.OnCollisionExit(col);
                 });
             }
         };
-        deliver(ca.get(), cb.get());
-        deliver(cb.get(), ca.get());
+        // Each handle is read at its call: an earlier call may have destroyed it.
+        deliver(ev.a.get(), ev.b.get());
+        deliver(ev.b.get(), ev.a.get());
     }
 }
 
@@ -713,6 +726,7 @@ void PhysicsWorld::Step(float gameDelta, float) {
             if (e->dynamic && e->body && e->rigidbody && !e->rigidbody->useGravity)
                 e->body->setGravity(btVector3(0, 0, 0));
     }
+    inStep_ = true;
     SyncFromScene();
     auto t0 = std::chrono::steady_clock::now();
     impl_->world.stepSimulation(gameDelta > 0.0f ? gameDelta : kStep, 0);
@@ -721,7 +735,8 @@ void PhysicsWorld::Step(float gameDelta, float) {
             .count();
     ++steps_;
     SyncToScene();
-    DispatchContacts();
+    CollectContacts();
+    inStep_ = false;
 }
 
 }  // namespace engine

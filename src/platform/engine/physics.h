@@ -13,10 +13,10 @@
 // landed products), so a growing pile costs the simulation almost nothing
 // while later bodies still land on every part of it.
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <unordered_map>
-#include <functional>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -107,7 +107,23 @@ class PhysicsWorld : public FrameSystem {
     static PhysicsWorld& Of(Engine& engine);
     static PhysicsWorld* Find(Engine& engine);
 
+    // One fixed step: bodies from the scene, Bullet's step, bodies back to the
+    // scene, and the step's contact and trigger events collected. No component
+    // code runs in here.
     void Step(float gameDelta, float realDelta) override;
+    // The collected events go to the components' contact and trigger calls.
+    void DeliverEvents() override;
+
+    // A touch that began or ended in the last step, between two colliders;
+    // `trigger` when either is a trigger volume. In body order, then pair order.
+    struct ContactEvent {
+        Handle<Collider> a, b;
+        bool began = false;
+        bool trigger = false;
+    };
+    // The last step's events, until they are delivered.
+    const std::vector<ContactEvent>& Events() const { return events_; }
+    bool InStep() const { return inStep_; }
 
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 
@@ -148,7 +164,7 @@ class PhysicsWorld : public FrameSystem {
     void SetStaticTransform(btRigidBody& body, const glm::vec3& pos, const glm::quat& rot);
     void SyncFromScene();
     void SyncToScene();
-    void DispatchContacts();
+    void CollectContacts();
     Entry* DynamicEntryOf(const Rigidbody* rb) const;
 
     struct Impl;
@@ -166,6 +182,8 @@ class PhysicsWorld : public FrameSystem {
     int64_t bulletNs_ = 0;
     glm::vec3 appliedGravity_{0.0f, 0.0f, 0.0f};  // what the Bullet world was last given
     int64_t steps_ = 0;
+    std::vector<ContactEvent> events_;
+    bool inStep_ = false;
 };
 
 }  // namespace engine

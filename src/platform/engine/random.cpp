@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/engine/session.h"
+
 namespace engine {
+namespace {
+struct RunRandom {
+    std::mt19937_64 gen{20261222u};
+};
+}  // namespace
 
 std::mt19937_64& Random::Generator() {
-    static std::mt19937_64 gen(20261222u);
-    return gen;
+    return Session::Current().Get<RunRandom>().gen;
 }
 
 void Random::Seed(uint64_t seed) {

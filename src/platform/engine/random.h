@@ -1,6 +1,6 @@
 #pragma once
-// Seeded random numbers for the game. One generator per process; the runner
-// and the tests seed it so a run is reproducible.
+// Seeded random numbers for the game. One generator per run (in the current
+// engine's session); the runner and the tests seed it so a run is reproducible.
 #include <cstdint>
 #include <random>
 

@@ -24,6 +24,7 @@ class [[nodiscard]] Result {
     T& operator*() { return *value_; }
     const T& operator*() const { return *value_; }
     T* operator->() { return &*value_; }
+    const T* operator->() const { return &*value_; }
     const std::string& error() const { return error_; }
 
   private:

@@ -6,16 +6,16 @@
 
 #include <cctype>
 #include <cerrno>
-#include <mutex>
 
 #include "platform/engine/log.h"
+#include "platform/engine/session.h"
 
 namespace engine {
 
 namespace {
 
+// The run's opener and what the recording opener was given.
 struct LinkState {
-    std::mutex mutex;
     SystemLinks::Opener opener;
     std::vector<std::string> recorded;
     size_t taken = 0;
@@ -23,14 +23,11 @@ struct LinkState {
 };
 
 LinkState& State() {
-    static LinkState state;
-    return state;
+    return Session::Current().Get<LinkState>();
 }
 
 bool Record(const std::string& url) {
-    LinkState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.recorded.push_back(url);
+    State().recorded.push_back(url);
     return true;
 }
 
@@ -74,20 +71,13 @@ bool SystemLinks::OpenURL(const std::string& url) {
         Log::Error("Refused to open a link that is not a store page link");
         return false;
     }
-    Opener opener;
-    {
-        LinkState& s = State();
-        std::lock_guard lock(s.mutex);
-        opener = s.opener;
-    }
+    Opener opener = State().opener;
     if (!opener) return Record(url);
     return opener(url);
 }
 
 void SystemLinks::SetOpener(Opener opener) {
-    LinkState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.opener = std::move(opener);
+    State().opener = std::move(opener);
 }
 
 void SystemLinks::UseRecordingOpener() {
@@ -123,15 +113,11 @@ bool SystemLinks::DesktopOpener(const std::string& url) {
 }
 
 void SystemLinks::SetStorePagesAvailable(bool available) {
-    LinkState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.storePages = available;
+    State().storePages = available;
 }
 
 bool SystemLinks::StorePagesAvailable() {
-    LinkState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.storePages;
+    return State().storePages;
 }
 
 const std::vector<std::string>& SystemLinks::Recorded() {
@@ -140,7 +126,6 @@ const std::vector<std::string>& SystemLinks::Recorded() {
 
 std::vector<std::string> SystemLinks::TakeRecorded() {
     LinkState& s = State();
-    std::lock_guard lock(s.mutex);
     std::vector<std::string> out(s.recorded.begin() + static_cast<std::ptrdiff_t>(s.taken),
                                  s.recorded.end());
     s.taken = s.recorded.size();

@@ -20,7 +20,7 @@ class SystemLinks {
     static bool IsPackageIdentifier(const std::string& id);
     static std::string StorePageLink(const std::string& packageIdentifier);
 
-    // The opener: returns whether it opened the link. The default records the
+    // The run's opener: returns whether it opened the link. The default records the
     // link and opens nothing (tests, the headless runner); the desktop host
     // installs DesktopOpener.
     using Opener = std::function<bool(const std::string&)>;

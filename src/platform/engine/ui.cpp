@@ -1,7 +1,8 @@
 #include "platform/engine/ui.h"
 
 #include <map>
-#include <mutex>
+
+#include "platform/engine/session.h"
 
 namespace engine {
 
@@ -27,22 +28,23 @@ const TypeInfo& Button::StaticType() {
 }
 
 namespace {
-std::mutex g_spriteMutex;
-std::map<std::string, SpriteLook>& SpriteTable() {
-    static std::map<std::string, SpriteLook> table;
-    return table;
+// The run's sprites.
+struct SpriteTable {
+    std::map<std::string, SpriteLook> table;
+};
+std::map<std::string, SpriteLook>& Table() {
+    return Session::Current().Get<SpriteTable>().table;
 }
 }  // namespace
 
 void Sprites::Register(const std::string& name, const SpriteLook& look) {
-    std::lock_guard lock(g_spriteMutex);
-    SpriteTable()[name] = look;
+    Table()[name] = look;
 }
 
 const SpriteLook* Sprites::Find(const std::string& name) {
-    std::lock_guard lock(g_spriteMutex);
-    auto it = SpriteTable().find(name);
-    return it == SpriteTable().end() ? nullptr : &it->second;
+    auto& table = Table();
+    auto it = table.find(name);
+    return it == table.end() ? nullptr : &it->second;
 }
 
 void Image::SetNativeSize() {

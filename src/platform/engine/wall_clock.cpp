@@ -1,21 +1,20 @@
 #include "platform/engine/wall_clock.h"
 
 #include <cstdio>
-#include <mutex>
+
+#include "platform/engine/session.h"
 
 namespace engine {
 namespace {
+// The run's clock. Outside any run (no engine) the system clock answers.
 struct ClockState {
-    std::mutex mutex;
     bool simulated = false;
     WallClock::TimePoint base{};
     std::chrono::nanoseconds advanced{0};
-    std::chrono::steady_clock::time_point setAt{};
-    bool followsSteady = false;
 };
-ClockState& State() {
-    static ClockState s;
-    return s;
+ClockState* State() {
+    Session* s = Session::CurrentOrNull();
+    return s ? &s->Get<ClockState>() : nullptr;
 }
 
 bool InRange(int v, int lo, int hi) {
@@ -45,37 +44,30 @@ std::optional<WallClock::TimePoint> Build(int year, int month, int day, int hour
 }  // namespace
 
 WallClock::TimePoint WallClock::Now() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    if (!s.simulated) return std::chrono::system_clock::now();
-    auto t = s.base + std::chrono::duration_cast<std::chrono::system_clock::duration>(s.advanced);
-    return t;
+    ClockState* s = State();
+    if (!s || !s->simulated) return std::chrono::system_clock::now();
+    return s->base + std::chrono::duration_cast<std::chrono::system_clock::duration>(s->advanced);
 }
 
 void WallClock::Set(TimePoint at) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.simulated = true;
-    s.base = at;
-    s.advanced = std::chrono::nanoseconds{0};
+    if (ClockState* s = State()) {
+        s->simulated = true;
+        s->base = at;
+        s->advanced = std::chrono::nanoseconds{0};
+    }
 }
 
 void WallClock::UseSystem() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.simulated = false;
+    if (ClockState* s = State()) s->simulated = false;
 }
 
 void WallClock::AdvanceReal(std::chrono::nanoseconds dt) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.advanced += dt;
+    if (ClockState* s = State()) s->advanced += dt;
 }
 
 bool WallClock::IsSimulated() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.simulated;
+    ClockState* s = State();
+    return s && s->simulated;
 }
 
 std::tm WallClock::ToLocal(TimePoint t) {

@@ -1,6 +1,7 @@
 #pragma once
-// The local wall clock the game reads (ad-free deadlines). Tests and the runner
-// can set it; it then runs on with the real time that passes.
+// The local wall clock the game reads (ad-free deadlines), one per run (in the
+// current engine's session; outside any run it is the system clock). Tests and
+// the runner can set a run's clock; it then runs on with the real time that passes.
 #include <chrono>
 #include <ctime>
 #include <optional>

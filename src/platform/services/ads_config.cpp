@@ -1,33 +1,21 @@
 #include "platform/services/ads_config.h"
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "platform/engine/assets.h"
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
 #include "platform/engine/safe_json.h"
 
 namespace services {
 
-std::filesystem::path AssetsDirectory() {
-    if (const char* env = std::getenv("CONFECTORY_ASSETS"); env && *env) return env;
-#ifdef CONFECTORY_SOURCE_DIR
-    return std::filesystem::path(CONFECTORY_SOURCE_DIR) / "assets";
-#else
-    return "assets";
-#endif
-}
-
-bool ReadAdsSettings(const std::filesystem::path& file, AdsSettings& settings) {
-    if (!engine::FileExists(file)) return true;
+engine::Status ReadAdsSettingsFile(const std::filesystem::path& file, AdsSettings& settings) {
     auto fail = [&](const std::string& reason) {
-        engine::Log::Error("ads.json: " + file.string() + ": " + reason +
-                           "; the advert settings keep their previous values");
-        return false;
+        return engine::Status(engine::Error{file.string() + ": " + reason});
     };
     auto text = engine::ReadAllText(file, engine::kJsonMaxBytes);
-    if (!text) return fail(text.error());
+    if (!text) return engine::Status(engine::Error{text.error()});
     auto parsed = engine::ParseOutsideJson(*text);
     if (!parsed) return fail(parsed.error());
     const nlohmann::json& j = *parsed;
@@ -45,12 +33,23 @@ bool ReadAdsSettings(const std::filesystem::path& file, AdsSettings& settings) {
             return fail(std::string("\"") + key + "\" is not a text");
     for (auto& [key, member] : keys)
         if (j.contains(key)) settings.*member = j[key].get<std::string>();
+    return engine::Status::Ok();
+}
+
+bool ReadAdsSettings(const std::filesystem::path& file, AdsSettings& settings) {
+    if (!engine::FileExists(file)) return true;
+    if (auto st = ReadAdsSettingsFile(file, settings); !st) {
+        engine::Log::Error("ads.json: " + st.error() +
+                           "; the advert settings keep their previous values");
+        return false;
+    }
     return true;
 }
 
 AdsSettings LoadAdsSettings(const std::filesystem::path& dataDir) {
     AdsSettings s;
-    (void)ReadAdsSettings(AssetsDirectory() / "ads.json", s);
+    if (const auto& assets = engine::AssetsDirectory())
+        (void)ReadAdsSettings(*assets / "ads.json", s);
     if (!dataDir.empty()) (void)ReadAdsSettings(dataDir / "ads.json", s);
     return s;
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/engine/result.h"
+
 namespace services {
 
 struct AdsSettings {
@@ -16,15 +18,17 @@ struct AdsSettings {
     std::string appOpenAdUnitId;
 };
 
-// $CONFECTORY_ASSETS when set, else the source tree's assets folder.
-std::filesystem::path AssetsDirectory();
+// Reads one settings file over `settings`: only the keys present change. On
+// an unreadable or malformed file the error names the file and the reason,
+// and nothing changes.
+engine::Status ReadAdsSettingsFile(const std::filesystem::path& file, AdsSettings& settings);
 
 // Reads one settings file over `settings`: only the keys present change. A
 // missing file changes nothing; a malformed one logs an error line naming the
 // file and the reason and changes nothing. Returns false on a malformed file.
 bool ReadAdsSettings(const std::filesystem::path& file, AdsSettings& settings);
 
-// The assets' ads.json, then the data directory's.
+// The assets' ads.json (checked at start), then the data directory's.
 AdsSettings LoadAdsSettings(const std::filesystem::path& dataDir);
 
 }  // namespace services

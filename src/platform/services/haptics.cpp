@@ -1,5 +1,7 @@
 #include "platform/services/haptics.h"
 
+#include "platform/engine/session.h"
+
 namespace services {
 namespace {
 class NullHaptics : public HapticsService {
@@ -7,7 +9,10 @@ class NullHaptics : public HapticsService {
     void Play(HapticKind) override {}
 };
 NullHaptics g_null;
-HapticsService* g_haptics = nullptr;
+// The run's haptics service.
+struct RunHaptics {
+    HapticsService* service = nullptr;
+};
 }  // namespace
 
 std::string_view ToString(HapticKind kind) {
@@ -25,10 +30,13 @@ std::string_view ToString(HapticKind kind) {
 }
 
 HapticsService& Haptics() {
-    return g_haptics ? *g_haptics : g_null;
+    engine::Session* s = engine::Session::CurrentOrNull();
+    HapticsService* h = s ? s->Get<RunHaptics>().service : nullptr;
+    return h ? *h : g_null;
 }
 void SetHaptics(HapticsService* service) {
-    g_haptics = service;
+    if (engine::Session* s = engine::Session::CurrentOrNull())
+        s->Get<RunHaptics>().service = service;
 }
 
 }  // namespace services

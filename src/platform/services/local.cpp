@@ -658,13 +658,12 @@ ScriptedServices::ScriptedServices(engine::Engine& engine)
       eventAnalytics(analyticsLog, workers, queue),
       designAnalytics(analyticsLog),
       remoteConfig(queue) {
-    Services::Install(ServiceSet{&ads, &eventAnalytics, &designAnalytics, &remoteConfig,
-                                 &crashReporter, &haptics});
+    Services::Install(Set());
 }
 
 ScriptedServices::~ScriptedServices() {
     workers.JoinAll();
-    Services::Uninstall();
+    Services::Uninstall(Set());
 }
 
 void ScriptedServices::AfterFrame() {
@@ -688,13 +687,12 @@ DesktopServices::DesktopServices(engine::Engine& engine, const std::filesystem::
       remoteConfig(queue),
       crashReporter(dataDir / kCrashNoteFile) {
     remoteConfig.SetSourceFile(dataDir / kRemoteConfigFile);
-    Services::Install(ServiceSet{&ads, &eventAnalytics, &designAnalytics, &remoteConfig,
-                                 &crashReporter, &haptics});
+    Services::Install(Set());
 }
 
 DesktopServices::~DesktopServices() {
     workers.JoinAll();
-    Services::Uninstall();
+    Services::Uninstall(Set());
 }
 
 void DesktopServices::Tick(double realSeconds) {

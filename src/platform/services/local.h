@@ -304,6 +304,11 @@ class ScriptedServices {
     LocalRemoteConfig remoteConfig;
     LocalCrashReporter crashReporter;
     RecordingHaptics haptics;
+
+  private:
+    ServiceSet Set() {
+        return {&ads, &eventAnalytics, &designAnalytics, &remoteConfig, &crashReporter, &haptics};
+    }
 };
 
 std::unique_ptr<ScriptedServices> InstallScripted(engine::Engine& engine);
@@ -339,6 +344,9 @@ class DesktopServices {
     RecordingHaptics haptics;
 
   private:
+    ServiceSet Set() {
+        return {&ads, &eventAnalytics, &designAnalytics, &remoteConfig, &crashReporter, &haptics};
+    }
 };
 
 std::unique_ptr<DesktopServices> InstallDesktop(engine::Engine& engine,

@@ -1,9 +1,11 @@
 #include "platform/services/services.h"
 
-#include "platform/engine/dispatch.h"
-
 #include <algorithm>
 #include <cctype>
+
+#include "platform/engine/dispatch.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/session.h"
 
 namespace services {
 namespace {
@@ -84,12 +86,25 @@ class NullCrashReporter final : public CrashReporterService {
     void SetCrashlyticsCollectionEnabled(bool) override {}
 };
 
-NullAds g_nullAds;
-NullEventAnalytics g_nullEvent;
-NullDesignAnalytics g_nullDesign;
-NullRemoteConfig g_nullRemote;
-NullCrashReporter g_nullCrash;
-ServiceSet g_set;
+// The stand-ins keep a little state (callbacks, defaults), so each run has its own.
+struct StandIns {
+    NullAds ads;
+    NullEventAnalytics eventAnalytics;
+    NullDesignAnalytics designAnalytics;
+    NullRemoteConfig remoteConfig;
+    NullCrashReporter crashReporter;
+};
+
+// The run's installed set and stand-ins; outside any run, those of the thread.
+struct RunServices {
+    ServiceSet installed;
+    StandIns standIns;
+};
+RunServices& Run() {
+    if (engine::Session* s = engine::Session::CurrentOrNull()) return s->Get<RunServices>();
+    static thread_local RunServices outside;
+    return outside;
+}
 
 }  // namespace
 
@@ -124,7 +139,11 @@ void Workers::Run(std::function<void()> fn) {
     fn();
 #else
     std::lock_guard lock(mutex_);
-    threads_.emplace_back(std::move(fn));
+    // The worker belongs to the run that started it.
+    threads_.emplace_back([run = engine::Engine::CurrentOrNull(), fn = std::move(fn)] {
+        engine::Engine::ThreadScope scope(run);
+        fn();
+    });
 #endif
 }
 
@@ -139,28 +158,38 @@ void Workers::JoinAll() {
 }
 
 AdMediationService& Services::Ads() {
-    return g_set.ads ? *g_set.ads : g_nullAds;
+    RunServices& run = Run();
+    return run.installed.ads ? *run.installed.ads : run.standIns.ads;
 }
 EventAnalyticsService& Services::EventAnalytics() {
-    return g_set.eventAnalytics ? *g_set.eventAnalytics : g_nullEvent;
+    RunServices& run = Run();
+    return run.installed.eventAnalytics ? *run.installed.eventAnalytics
+                                        : run.standIns.eventAnalytics;
 }
 DesignAnalyticsService& Services::DesignAnalytics() {
-    return g_set.designAnalytics ? *g_set.designAnalytics : g_nullDesign;
+    RunServices& run = Run();
+    return run.installed.designAnalytics ? *run.installed.designAnalytics
+                                         : run.standIns.designAnalytics;
 }
 RemoteConfigService& Services::RemoteConfig() {
-    return g_set.remoteConfig ? *g_set.remoteConfig : g_nullRemote;
+    RunServices& run = Run();
+    return run.installed.remoteConfig ? *run.installed.remoteConfig : run.standIns.remoteConfig;
 }
 CrashReporterService& Services::CrashReporter() {
-    return g_set.crashReporter ? *g_set.crashReporter : g_nullCrash;
+    RunServices& run = Run();
+    return run.installed.crashReporter ? *run.installed.crashReporter : run.standIns.crashReporter;
 }
 
 void Services::Install(const ServiceSet& set) {
-    g_set = set;
+    Run().installed = set;
     SetHaptics(set.haptics);
 }
 
-void Services::Uninstall() {
-    g_set = {};
+void Services::Uninstall(const ServiceSet& set) {
+    // Only the run that has this set: the services may outlive their run.
+    ServiceSet& installed = Run().installed;
+    if (installed.ads != set.ads || installed.haptics != set.haptics) return;
+    installed = {};
     SetHaptics(nullptr);
 }
 

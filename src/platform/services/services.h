@@ -1,7 +1,7 @@
 #pragma once
 // The registry through which game code reaches the outside services a host
-// installed for the run. Until a host installs a set, silent stand-ins answer
-// (no adverts ever load, events go nowhere).
+// installed for the run (kept in the current engine's session). Until a host
+// installs a set, silent stand-ins answer (no adverts ever load, events go nowhere).
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -63,10 +63,11 @@ class Services {
     static CrashReporterService& CrashReporter();
     static HapticsService& Haptics() { return services::Haptics(); }
 
-    // Installs a set (missing members fall back to the stand-ins); the host
-    // keeps the services alive until Uninstall.
+    // Installs a set in the current run (missing members fall back to the
+    // stand-ins); the host keeps the services alive until Uninstall, which
+    // removes the set if the current run still has it.
     static void Install(const ServiceSet& set);
-    static void Uninstall();
+    static void Uninstall(const ServiceSet& set);
 };
 
 }  // namespace services

@@ -1,7 +1,5 @@
 #include "platform/tween/tween.h"
 
-#include "platform/engine/dispatch.h"
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -9,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/engine/dispatch.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 
@@ -200,8 +199,9 @@ int64_t Tweens::NowNs() const {
 TweenRef Tweens::Add(std::shared_ptr<Tween> t) {
     if (!t->target && !t->ownerless) return {};
     t->lastNs = NowNs();
-    tweens_.push_back(t);
-    return TweenRef(t);
+    TweenRef ref(t);
+    tweens_.push_back(std::move(t));
+    return ref;
 }
 
 namespace {

@@ -1,0 +1,61 @@
+#include "platform/engine/assets.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path RunningProgram() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe;
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+std::vector<AssetsCandidate> AssetsCandidates() {
+    std::vector<AssetsCandidate> out;
+    if (const char* env = std::getenv("CONFECTORY_ASSETS"); env && *env)
+        out.push_back({"$CONFECTORY_ASSETS", env});
+    const fs::path exe = RunningProgram();
+    if (!exe.empty()) {
+        out.push_back({"beside the program",
+                       (exe.parent_path() / ".." / "share" / "confectory").lexically_normal()});
+    }
+#if defined(CONFECTORY_SOURCE_DIR) && defined(CONFECTORY_BUILD_DIR)
+    // Only a program that still sits in the build tree it was built in may
+    // reach back into the sources: an installed copy must never depend on them.
+    if (!exe.empty() && SameFolder(exe.parent_path(), CONFECTORY_BUILD_DIR))
+        out.push_back({"the source tree", fs::path(CONFECTORY_SOURCE_DIR) / "assets"});
+#endif
+    return out;
+}
+
+Result<fs::path> FindAssets() {
+    const std::vector<AssetsCandidate> candidates = AssetsCandidates();
+    std::string looked;
+    for (const AssetsCandidate& c : candidates) {
+        std::error_code ec;
+        if (fs::is_regular_file(c.path / kAssetsMarker, ec)) return c.path;
+        looked += "\n  " + c.path.string() + " (" + c.origin + ")";
+    }
+    if (const char* env = std::getenv("CONFECTORY_ASSETS"); !env || !*env)
+        looked += "\n  $CONFECTORY_ASSETS is not set";
+    return Error{std::string("cannot find the game's assets (a folder holding ") + kAssetsMarker +
+                 "); looked in:" + looked};
+}
+
+const Result<fs::path>& AssetsDirectory() {
+    static const Result<fs::path> found = FindAssets();
+    return found;
+}
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+"""Drives the real game window under Xvfb: reads the UI dump the game writes
+(CONFECTORY_UI_DUMP), clicks controls with xdotool, grabs the screen with
+ImageMagick's import, and checks the layout rules every screen must keep:
+no two visible controls overlap, and every text lies inside its control with
+a margin. Shared by the desktop tests and scripts/screenshots.sh."""
+import json
+import os
+import subprocess
+import sys
+import time
+
+MARGIN = 3
+
+
+class Game:
+    def __init__(self, exe, data, dump, log):
+        env = dict(os.environ, CONFECTORY_UI_DUMP=dump)
+        self.dump_path = dump
+        self.proc = subprocess.Popen([exe, "--data-dir", data], stdout=log, stderr=log, env=env)
+        self.window = None
+
+    def doc(self):
+        try:
+            with open(self.dump_path) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return None
+
+    def wait(self, pred, timeout=60.0, what="a state"):
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.proc.poll() is not None:
+                raise SystemExit("FAIL: the game exited while waiting for " + what)
+            d = self.doc()
+            if d is not None:
+                try:
+                    if pred(d):
+                        return d
+                except (KeyError, TypeError, IndexError):
+                    pass
+            time.sleep(0.1)
+        raise SystemExit("FAIL: timed out waiting for " + what)
+
+    def control(self, name, d=None):
+        d = d or self.doc()
+        for c in d["controls"]:
+            if c["name"] == name:
+                return c
+        return None
+
+    def click(self, name, timeout=20.0):
+        d = self.wait(lambda d: self.control(name, d) is not None, timeout, "control " + name)
+        r = self.control(name, d)["rect"]
+        self.click_at(r[0] + r[2] // 2, r[1] + r[3] // 2)
+
+    def click_at(self, x, y):
+        if self.window is None:
+            out = subprocess.run(["xdotool", "search", "--sync", "--name", "^Confectory$"],
+                                 capture_output=True, text=True, timeout=30).stdout.split()
+            self.window = out[0]
+        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y)], check=True)
+        time.sleep(0.15)
+        subprocess.run(["xdotool", "click", "1"], check=True)
+
+    def shot(self, path):
+        subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
+
+    def quit(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(30)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+
+
+def inside(r, p, margin=0):
+    return r[0] + margin <= p[0] <= r[0] + r[2] - margin and r[1] + margin <= p[1] <= r[1] + r[3] - margin
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def layout_faults(d):
+    faults = []
+    cs = d["controls"]
+    for i, a in enumerate(cs):
+        for b in cs[i + 1:]:
+            if overlap(a["rect"], b["rect"]):
+                faults.append("%s %s overlaps %s %s" % (a["name"], a["rect"], b["name"], b["rect"]))
+        t = a["textRect"]
+        if t is not None:
+            r = a["rect"]
+            if not (t[0] >= r[0] + MARGIN and t[1] >= r[1] + MARGIN and
+                    t[0] + t[2] <= r[0] + r[2] - MARGIN and t[1] + t[3] <= r[1] + r[3] - MARGIN):
+                faults.append("%s: text %r %s does not fit in %s" % (a["name"], a["text"], t, r))
+    return faults
+
+
+def check_layout(d, state):
+    faults = layout_faults(d)
+    names = [c["name"] for c in d["controls"]]
+    print("%s: %d controls %s" % (state, len(names), names))
+    if faults:
+        raise SystemExit("FAIL (%s): %s" % (state, "; ".join(faults)))
+
+
+def in_level(d):
+    return d["scene"].startswith("Level") or any(c["name"] == "SellBtn" for c in d["controls"])
