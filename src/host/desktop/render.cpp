@@ -21,31 +21,14 @@ namespace desktop {
 
 namespace {
 
+// One vertex shader for single solids (placement in uniforms) and for many
+// like solids in one draw (INSTANCED: each instance brings its placement,
+// normal matrix, colour and shininess; plain surfaces only).
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec2 vUv;
-void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vUv = aUv;
-    gl_Position = uViewProj * w;
-}
-)";
-
-// The same lighting for many like solids in one draw: each instance brings
-// its placement, normal matrix, colour and shininess (plain surfaces only).
-const char* kLitInstancedVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
+#ifdef INSTANCED
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
@@ -55,19 +38,30 @@ layout(location = 8) in vec3 iNormal1;
 layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in float iShininess;
+flat out vec4 vColor;
+flat out float vShininess;
+#else
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+#endif
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
-flat out vec4 vColor;
-flat out float vShininess;
 void main() {
-    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-    vUv = aUv;
+#ifdef INSTANCED
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    mat3 normalMat = mat3(iNormal0, iNormal1, iNormal2);
     vColor = iColor;
     vShininess = iShininess;
+#else
+    mat4 model = uModel;
+    mat3 normalMat = uNormalMat;
+#endif
+    vec4 w = model * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = normalMat * aNormal;
+    vUv = aUv;
     gl_Position = uViewProj * w;
 }
 )";
@@ -76,10 +70,17 @@ const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
+#ifdef INSTANCED
+flat in vec4 vColor;
+flat in float vShininess;
+#define uColor vColor
+#define uShininess vShininess
+#else
 uniform vec4 uColor;
+uniform float uShininess;
+#endif
 uniform vec3 uLightDir;   // the direction the light travels
 uniform vec3 uCamPos;
-uniform float uShininess;
 uniform int uPattern;     // 0 plain, 1 belt, 2 stripes
 uniform vec2 uOffset;
 uniform vec2 uRepeat;
@@ -223,16 +224,11 @@ struct Instance {
     float shininess;
 };
 
-// The lit fragment shader for instances: colour and shininess come per instance.
-std::string InstancedLitFragment(const char* lit) {
-    std::string src = lit;
-    auto swap = [&](const std::string& from, const std::string& to) {
-        auto at = src.find(from);
-        if (at != std::string::npos) src.replace(at, from.size(), to);
-    };
-    swap("uniform vec4 uColor;", "flat in vec4 vColor;\n#define uColor vColor");
-    swap("uniform float uShininess;", "flat in float vShininess;\n#define uShininess vShininess");
-    return src;
+// A shader's instanced form: INSTANCED defined after its version line.
+std::string Instanced(const char* src) {
+    std::string s = src;
+    s.insert(s.find('\n') + 1, "#define INSTANCED\n");
+    return s;
 }
 
 GpuMesh Upload(const mesh::Mesh& m) {
@@ -248,14 +244,19 @@ GpuMesh Upload(const mesh::Mesh& m) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
                  GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(mesh::Vertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          Offset(offsetof(mesh::Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(mesh::Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(mesh::Vertex, uv)));
+    // The mesh's own attributes, for the bound vertex array.
+    auto pointMesh = [] {
+        const auto stride = static_cast<GLsizei>(sizeof(mesh::Vertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              Offset(offsetof(mesh::Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              Offset(offsetof(mesh::Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(mesh::Vertex, uv)));
+    };
+    pointMesh();
     g.count = static_cast<GLsizei>(m.indices.size());
     // A second vertex array over the same buffers; its instance attributes
     // are pointed at the frame's instance buffer at each draw.
@@ -263,13 +264,7 @@ GpuMesh Upload(const mesh::Mesh& m) {
     glBindVertexArray(g.instancedVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          Offset(offsetof(mesh::Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(mesh::Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(mesh::Vertex, uv)));
+    pointMesh();
     for (GLuint a = 3; a <= 11; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
@@ -963,8 +958,9 @@ std::string Renderer::Init(const std::filesystem::path& assets) {
     if (!error.empty()) return error;
     impl_->flat = Link(kFlatVertex, kFlatFragment, error);
     if (!error.empty()) return error;
-    const std::string instancedFragment = InstancedLitFragment(kLitFragment);
-    impl_->litInstanced = Link(kLitInstancedVertex, instancedFragment.c_str(), error);
+    const std::string instancedVertex = Instanced(kLitVertex);
+    const std::string instancedFragment = Instanced(kLitFragment);
+    impl_->litInstanced = Link(instancedVertex.c_str(), instancedFragment.c_str(), error);
     if (!error.empty()) return error;
     glGenBuffers(1, &impl_->instanceVbo);
     impl_->meshes[engine::Shape::Box] = Upload(mesh::Box());
