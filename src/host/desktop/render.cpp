@@ -591,13 +591,18 @@ struct Renderer::Impl {
         return glm::mat4(1.0f);
     }
 
+    // Where a solid is drawn: its object's placement (with a sale's motion),
+    // offset and size.
+    glm::mat4 ModelOf(engine::GameObject* go, const engine::Renderable& r) const {
+        return SaleMotion(go) * go->LocalToWorld() * glm::translate(glm::mat4(1.0f), r.offset) *
+               glm::scale(glm::mat4(1.0f), r.size);
+    }
+
     void DrawSolid(engine::GameObject* go, const engine::Renderable& r) {
         auto it = meshes.find(r.shape);
         if (it == meshes.end()) return;
-        glm::mat4 model = SaleMotion(go) * go->LocalToWorld() *
-                          glm::translate(glm::mat4(1.0f), r.offset) *
-                          glm::scale(glm::mat4(1.0f), r.size);
-        glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
+        const glm::mat4 model = ModelOf(go, r);
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
         glm::vec4 color = r.color;
         int pattern = 0;
         glm::vec2 offset(0.0f);
@@ -640,9 +645,8 @@ struct Renderer::Impl {
 
     // A plain opaque solid goes into its shape's instance list.
     void AddInstance(engine::GameObject* go, const engine::Renderable& r) {
-        glm::mat4 model = go->LocalToWorld() * glm::translate(glm::mat4(1.0f), r.offset) *
-                          glm::scale(glm::mat4(1.0f), r.size);
-        glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
+        const glm::mat4 model = ModelOf(go, r);
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
         Instance in;
         std::memcpy(in.model, glm::value_ptr(model), sizeof in.model);
         std::memcpy(in.normal, glm::value_ptr(normalMat), sizeof in.normal);
