@@ -301,3 +301,21 @@ TEST_F(SrtAnimationTest, OperationsAreInvokableByName) {
     for (const char* op : {"MoveTo", "RotateTo", "ScaleTo", "MoveFrom", "RotateFrom", "ScaleFrom"})
         EXPECT_NE(a->Type().FindOperation(op), nullptr) << op;
 }
+
+TEST_F(SrtAnimationTest, AnEndlessAnimationStartedAtEachEnableReplacesTheLastOne) {
+    Make([](SRT_Animation& s) {
+        s.onStart = false;
+        s.onEnable = true;
+        s.loopType = SRT_Animation::LoopType::pingPong;
+        s.value = {0, -16, 0};
+        s.time = 0.3f;
+    });
+    for (int i = 0; i < 5; ++i) {
+        Frames(3);
+        go->SetActive(false);
+        Frames(1);
+        go->SetActive(true);
+    }
+    Frames(1);
+    EXPECT_EQ(tweens.ActiveCount(), 1u);
+}

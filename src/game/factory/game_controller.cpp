@@ -291,8 +291,20 @@ GameObject* GameController::CreateBox() {
         Log::Error("No packing-box template " + std::to_string(index));
         return nullptr;
     }
-    return Engine::Current().Instantiate(boxPrefab[static_cast<size_t>(index)], at,
-                                         glm::quat(1.0f, 0.0f, 0.0f, 0.0f), gameObject());
+    const engine::ObjectTemplate& design = boxPrefab[static_cast<size_t>(index)];
+    if (GameObject* spare = spareBox_.get(); spare && spare->name == design.name) {
+        spareBox_ = nullptr;
+        spare->SetPosition(at);
+        spare->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        if (GameObject* catcher = spare->GetChild(0)) {
+            if (auto* anim = catcher->GetComponent<engine::Animator>()) anim->SetEnabled(false);
+            if (auto* col = catcher->GetComponent<engine::Collider>()) col->SetEnabled(true);
+        }
+        spare->SetActive(true);
+        return spare;
+    }
+    return Engine::Current().Instantiate(design, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                                         gameObject());
 }
 
 void GameController::UpdateBox() {
@@ -324,7 +336,15 @@ engine::Routine GameController::SellProcess_Ruotine() {
     co_await engine::WaitSeconds{1.0f};
     // Without a fresh box the full one stays in use.
     if (fresh) {
-        Engine::Current().Destroy(Box.get());
+        GameObject* sold = Box.get();
+        // Nothing rides the line in economy-only play, so the sold box is
+        // empty: it waits for the next sale instead of going.
+        if (economyOnly && sold && !spareBox_ && sold != fresh.get()) {
+            sold->SetActive(false);
+            spareBox_ = sold;
+        } else {
+            Engine::Current().Destroy(sold);
+        }
         Box = fresh;
     }
     inSellProcess = false;

@@ -83,4 +83,7 @@ class GameController : public engine::Component {
     // The saved machines' types in slot order, and the next one to build.
     std::vector<int> rebuildPlan_;
     size_t rebuildNext_ = 0;
+    // Economy-only play sells a box every few seconds: the sold box is kept,
+    // inactive, and made ready again for a later sale of the same design.
+    engine::Handle<engine::GameObject> spareBox_;
 };

@@ -68,7 +68,8 @@ void MachineController::AddItemPrice_toCPS() {
 }
 
 void MachineController::StartCreatingProduct() {
-    if (GameObject* body = gameObject()->GetChild(0))
+    // The bounce is only something to look at: the economy-only mode skips it.
+    if (GameObject* body = gameObject()->GetChild(0); body && !GameController::economyOnly)
         tween::Tweens::Current().PunchScale(body, {0.0f, 0.5f, 0.0f}, 0.4f);
     Invoke("CreateProduct", 0.5f);
 }

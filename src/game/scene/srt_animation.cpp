@@ -68,6 +68,11 @@ glm::vec3 SRT_Animation::MoveVector() const {
 }
 
 void SRT_Animation::Configure(tween::TweenRef ref) {
+    if (loopType != LoopType::none) {
+        // One endless animation per component: a new one replaces the last.
+        if (endless_.IsActive()) endless_.Kill();
+        endless_ = ref;
+    }
     switch (loopType) {
         case LoopType::loop:
             ref.SetLoops(-1, tween::LoopType::Restart);

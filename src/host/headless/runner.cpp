@@ -76,7 +76,8 @@ void Runner::AddCommand(std::string name, CommandFn fn) {
     commands_[std::move(name)] = std::move(fn);
 }
 
-void Runner::AddDumpMember(std::string name, DumpFn fn) {
+void Runner::AddDumpMember(std::string name, DumpFn fn, DrainFn drain) {
+    if (drain) drains_.push_back(std::move(drain));
     for (auto& [n, f] : dumpMembers_)
         if (n == name) {
             f = std::move(fn);
@@ -360,6 +361,19 @@ Json Runner::Dump() {
     }
     if (!logWritten) writeLog();
     return out;
+}
+
+void Runner::AddRecordsSwitch(std::function<void(bool keep)> fn) {
+    recordSwitches_.push_back(std::move(fn));
+}
+
+void Runner::KeepRecords(bool keep) {
+    for (auto& fn : recordSwitches_) fn(keep);
+}
+
+void Runner::Drain() {
+    (void)log_.Take();
+    for (auto& drain : drains_) drain(*this);
 }
 
 void Runner::Execute(const std::string& rawLine, std::ostream& out) {
