@@ -12,7 +12,9 @@
 
 namespace fs = std::filesystem;
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
     CLI::App app{"The Confectory game window; start it as `confectory`."};
     desktop::Options options;
     std::string dataDir;
@@ -41,4 +43,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     return desktop::Run(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "confectory: internal error: " << e.what() << '\n';
+        return 1;
+    }
 }

@@ -21,6 +21,10 @@ for f in bin/confectory share/confectory/levels.json share/confectory/ads.json \
     share/icons/hicolor/{48x48,128x128,256x256}/apps/confectory.png; do
   [ -f "$tmp/a/$f" ] || bad "not installed: $f"
 done
+# The window program, when this build has one, sits beside the main one.
+if [ -x "$build/confectory-window" ] && [ ! -x "$tmp/a/bin/confectory-window" ]; then
+  bad "not installed: bin/confectory-window"
+fi
 for s in 48 128 256; do
   icon="$tmp/a/share/icons/hicolor/${s}x${s}/apps/confectory.png"
   python3 - "$icon" "$s" <<'PY' || bad "icon $s is not a ${s}x${s} PNG with transparency"
