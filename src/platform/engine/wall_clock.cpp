@@ -18,7 +18,12 @@ ClockState* State() {
     return s ? &s->Get<ClockState>() : nullptr;
 }
 
-static_assert(sizeof(std::time_t) >= 8, "dates up to the year 9999 need a 64-bit time_t");
+// Dates up to the year 9999 need a 64-bit time_t, which every 64-bit target
+// has. A 32-bit target's C library may keep a 32-bit one (emscripten's wasm32
+// does): there the calendar ends in January 2038 and later dates fail to
+// convert, which the callers report as out of range.
+static_assert(sizeof(std::time_t) >= 8 || sizeof(void*) < 8,
+              "dates up to the year 9999 need a 64-bit time_t");
 
 bool InRange(int v, int lo, int hi) {
     return v >= lo && v <= hi;
