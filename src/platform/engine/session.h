@@ -35,13 +35,13 @@ class Session {
     template <typename T>
     T& Get() {
         static const size_t id = NewSlotId();
-        return Slot<T>(id, [] { return std::make_unique<Holder<T>>(); });
+        return MadeSlot<T>(id, [] { return std::make_unique<Holder<T>>(); });
     }
 
     // The value of a numbered slot (see SessionValue), made from `initial` on first use.
     template <typename V>
     V& Slot(size_t id, const V& initial) {
-        return Slot<V>(id, [&] { return std::make_unique<Holder<V>>(initial); });
+        return MadeSlot<V>(id, [&] { return std::make_unique<Holder<V>>(initial); });
     }
 
     // A fresh slot number; numbers are shared by every session.
@@ -58,8 +58,9 @@ class Session {
         V value{};
     };
 
+    // A name of its own: with Slot's, clang 14 finds the two overloads ambiguous.
     template <typename V, typename Make>
-    V& Slot(size_t id, Make&& make) {
+    V& MadeSlot(size_t id, Make&& make) {
         if (id < slots_.size() && slots_[id]) return static_cast<Holder<V>*>(slots_[id])->value;
         if (id >= slots_.size()) slots_.resize(id + 1, nullptr);
         owned_.push_back(make());
