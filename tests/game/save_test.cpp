@@ -4,9 +4,9 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "game/state/save_data_progress.h"
@@ -311,8 +311,12 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
         {"unlocked level 5", edit([](auto& j) { j["unlockedLevel"] = 5; }), "unlockedLevel"},
         {"box index 12", edit([](auto& j) { j["selectedBoxIndex"] = 12; }), "selectedBoxIndex"},
         {"unreadable date", edit([](auto& j) { j["nextDate"] = "22.12.2026 21:32"; }), "nextDate"},
+        {"date past the clock's range",
+         edit([](auto& j) { j["nextDate"] = "01/25/3026 10:00:00"; }), "nextDate"},
         {"nested 50,000 deep",
-         [] { return "{\"totalCash\": " + std::string(50000, '[') + std::string(50000, ']') + "}"; },
+         [] {
+             return "{\"totalCash\": " + std::string(50000, '[') + std::string(50000, ']') + "}";
+         },
          "nested more than 64 levels deep"},
         {"larger than a save", [] { return "{" + std::string(2 << 20, ' ') + "}"; },
          "allowed; not read"},

@@ -23,8 +23,10 @@ bool InRange(int v, int lo, int hi) {
 
 std::optional<WallClock::TimePoint> Build(int year, int month, int day, int hour, int minute,
                                           int second) {
+    // The clock counts nanoseconds in 64 bits, which ends in April 2262.
+    constexpr int kLastYear = 2261;
     if (!InRange(month, 1, 12) || !InRange(day, 1, 31) || !InRange(hour, 0, 23) ||
-        !InRange(minute, 0, 59) || !InRange(second, 0, 60) || !InRange(year, 1900, 9999))
+        !InRange(minute, 0, 59) || !InRange(second, 0, 60) || !InRange(year, 1900, kLastYear))
         return std::nullopt;
     std::tm tm{};
     tm.tm_year = year - 1900;
