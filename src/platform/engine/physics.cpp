@@ -1,15 +1,15 @@
 #include "platform/engine/physics.h"
 
-#include "platform/engine/dispatch.h"
-
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <mutex>
 #include <string>
 
+#include "platform/engine/dispatch.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 
@@ -64,7 +64,10 @@ void CallEach(GameObject* obj, const char* what, Fn fn) {
         Component* c = h.get();
         if (!c || !c->IsActiveAndEnabled()) continue;
         Guarded([&] { fn(*c); },
-                [&] { return std::string(what) + " of " + c->Type().Name() + " on '" + obj->name + "'"; });
+                [&] {
+                    return std::string(what) + " of " + c->Type().Name() + " on '" + obj->name +
+                           "'";
+                });
     }
 }
 
@@ -197,15 +200,20 @@ struct PhysicsWorld::Pile {
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
-    // Friction of a pair: the mean of the two, as most engines do.
-    gCalculateCombinedFrictionCallback = [](const btCollisionObject* a,
-                                            const btCollisionObject* b) {
-        return 0.5f * (a->getFriction() + b->getFriction());
-    };
-    gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a,
-                                               const btCollisionObject* b) {
-        return std::max(a->getRestitution(), b->getRestitution());
-    };
+    // Bullet keeps these two rules process-wide: set once, before any world
+    // steps, whichever thread makes the first world.
+    static std::once_flag rulesSet;
+    std::call_once(rulesSet, [] {
+        // Friction of a pair: the mean of the two, as most engines do.
+        gCalculateCombinedFrictionCallback = [](const btCollisionObject* a,
+                                                const btCollisionObject* b) {
+            return 0.5f * (a->getFriction() + b->getFriction());
+        };
+        gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a,
+                                                   const btCollisionObject* b) {
+            return std::max(a->getRestitution(), b->getRestitution());
+        };
+    });
     // Bounds are brought up to date for what moves: bodies the simulation
     // moves (active), and fixed ones when the game moves them (below).
     impl_->world.setForceUpdateAllAabbs(false);
@@ -308,8 +316,8 @@ PhysicsWorld::Pile* PhysicsWorld::PileFor(const Entry& e) {
     if (!col || !obj || col->isTrigger) return nullptr;
     ColliderPile* owner = nullptr;
     for (GameObject* p = obj->Parent(); p && !owner; p = p->Parent())
-        if (auto* cp = p->GetComponent<ColliderPile>(); cp && cp->IsActiveAndEnabled() &&
-                                                        !cp->destroyRequested && cp->enableCalled)
+        if (auto* cp = p->GetComponent<ColliderPile>();
+            cp && cp->IsActiveAndEnabled() && !cp->destroyRequested && cp->enableCalled)
             owner = cp;
     if (!owner) return nullptr;
     for (auto& p : piles_)
