@@ -82,7 +82,8 @@ void BM_FactoryHour(benchmark::State& state) {
         state.counters["landed"] = static_cast<double>(landed);
         state.counters["travelling"] = static_cast<double>(travelling);
         const double arrived = made - static_cast<double>(travelling);
-        state.counters["landed_pct"] = arrived > 0 ? 100.0 * static_cast<double>(landed) / arrived : 0;
+        state.counters["landed_pct"] =
+            arrived > 0 ? 100.0 * static_cast<double>(landed) / arrived : 0;
         state.PauseTiming();
         e.reset();
         state.ResumeTiming();

@@ -128,8 +128,7 @@ bool Matches(const Json& actual, const Json& expected) {
     // Numbers are equal only when they are the same number (`~` allows a
     // tolerance); a whole number and the same fraction-free float are equal.
     if (expected.is_number() && actual.is_number()) {
-        if (expected.is_number_integer() && actual.is_number_integer())
-            return expected == actual;
+        if (expected.is_number_integer() && actual.is_number_integer()) return expected == actual;
         return actual.get<double>() == expected.get<double>();
     }
     return actual == expected;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 namespace content {
 
 void RegisterScenes(engine::Engine& engine) {

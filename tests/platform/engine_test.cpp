@@ -42,9 +42,9 @@ class Recorder : public Component {
 };
 
 const TypeInfo& Recorder::StaticType() {
-    static const TypeInfo type{
-        "Recorder",
-        {Op("Ping", &Recorder::Ping), Op("Count", &Recorder::Count), Op("Add", &Recorder::Add, -1000, 1000)}};
+    static const TypeInfo type{"Recorder",
+                               {Op("Ping", &Recorder::Ping), Op("Count", &Recorder::Count),
+                                Op("Add", &Recorder::Add, -1000, 1000)}};
     return type;
 }
 

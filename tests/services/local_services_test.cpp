@@ -66,9 +66,8 @@ struct DesktopServicesTest : ::testing::Test {
 };
 
 TEST_F(DesktopServicesTest, RemoteConfigFileGivesValuesAndAMalformedOneTheDefaults) {
-    const std::string deep =
-        R"({"sendAdmobeRevData": false, "unknown": )" + std::string(100000, '[') +
-        std::string(100000, ']') + "}";
+    const std::string deep = R"({"sendAdmobeRevData": false, "unknown": )" +
+                             std::string(100000, '[') + std::string(100000, ']') + "}";
     struct Case {
         const char* file;  // nullptr: no file
         bool expected;
@@ -222,3 +221,20 @@ TEST_F(DesktopServicesTest, FatalSignalWritesACrashNoteWhileCollectionIsOn) {
 }
 
 }  // namespace
+
+TEST(RecordLogTest, RecordsNobodyReadsAreNotKeptButAFileStillGetsThem) {
+    services::RecordLog kept;
+    kept.Add(services::Json{{"n", 1}});
+    kept.SetKept(false);
+    EXPECT_FALSE(kept.Wanted());
+    kept.Add(services::Json{{"n", 2}});
+    EXPECT_EQ(kept.Take().size(), 1u);
+
+    engine::TempDirectory dir("records");
+    services::RecordLog filed(dir.path() / "events.jsonl");
+    filed.SetKept(false);
+    EXPECT_TRUE(filed.Wanted());
+    filed.Add(services::Json{{"n", 3}});
+    EXPECT_EQ(filed.Take().size(), 0u);
+    EXPECT_EQ(*engine::ReadAllText(dir.path() / "events.jsonl"), "{\"n\":3}\n");
+}

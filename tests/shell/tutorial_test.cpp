@@ -23,7 +23,6 @@ struct TutorialTest : ::testing::Test {
     GameObject* hand = nullptr;
     GameObject* shop = nullptr;
 
-
     void Build() {
         engine::Engine::BuildScope scope(e);
         hud = e.CreateObject("Hud");

@@ -4,7 +4,6 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/system_links.h"
 
-
 const engine::TypeInfo& SettingsManager::StaticType() {
     static const engine::TypeInfo type{
         "SettingsManager",

@@ -4,7 +4,6 @@
 
 using engine::GameObject;
 
-
 const engine::TypeInfo& TutorialManager::StaticType() {
     static const engine::TypeInfo type{
         "TutorialManager",

@@ -26,7 +26,7 @@ struct Action {
 }  // namespace
 
 void EnableEconomyOnly(Runner& runner) {
-    GameController::economyOnly = true;  // the runner's run only
+    GameController::economyOnly = true;      // the runner's run only
     runner.engine().physicsEnabled = false;  // nothing rides the line, so nothing to step
 }
 

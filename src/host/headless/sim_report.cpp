@@ -137,8 +137,7 @@ std::string Plot(const std::vector<PlotPoint>& samples, const SimulateOptions& o
     s << "'/>\n<rect x='" << L << "' y='" << T << "' width='" << W - L - R << "' height='"
       << H - T - B << "' fill='none' stroke='#333'/>\n";
     s << "<text x='" << L << "' y='" << H - 12 << "' fill='#2e86c1'>"
-      << (band ? "cash (log scale): median, band from first to third quartile"
-               : "cash (log scale)")
+      << (band ? "cash (log scale): median, band from first to third quartile" : "cash (log scale)")
       << "</text><text x='" << (band ? L + 400 : L + 140) << "' y='" << H - 12
       << "' fill='#c0392b'>level" << (band ? " (median)" : "") << "</text><text x='" << W - R
       << "' y='" << H - 12 << "' text-anchor='end'>game time</text>\n</svg>\n";
@@ -179,8 +178,7 @@ std::string SpreadTable(const std::vector<RunOutcome>& runs, const SimulateOptio
     std::ostringstream s;
     char buf[200];
     s << "strategy " << o.strategy << (o.ads ? " with adverts" : " without adverts")
-      << (o.fast ? ", economy only" : ", full simulation") << ", " << runs.size()
-      << " runs (seeds";
+      << (o.fast ? ", economy only" : ", full simulation") << ", " << runs.size() << " runs (seeds";
     for (size_t i = 0; i < runs.size() && i < 8; ++i) s << ' ' << runs[i].seed;
     if (runs.size() > 8) s << " ...";
     s << ")\n\n";

@@ -1,12 +1,11 @@
 #include "platform/engine/engine.h"
 
-#include "platform/engine/dispatch.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <exception>
 
+#include "platform/engine/dispatch.h"
 #include "platform/engine/log.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/engine/session.h"
 #include "platform/engine/safe_json.h"
+#include "platform/engine/session.h"
 
 namespace engine {
 namespace {

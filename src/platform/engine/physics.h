@@ -13,10 +13,10 @@
 // landed products), so a growing pile costs the simulation almost nothing
 // while later bodies still land on every part of it.
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <unordered_map>
-#include <functional>
 #include <vector>
 
 #include "platform/engine/component.h"

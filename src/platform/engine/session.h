@@ -35,13 +35,13 @@ class Session {
     template <typename T>
     T& Get() {
         static const size_t id = NewSlotId();
-        return MadeSlot<T>(id, [] { return std::make_unique<Holder<T>>(); });
+        return Made<T>(id, [] { return std::make_unique<Holder<T>>(); });
     }
 
     // The value of a numbered slot (see SessionValue), made from `initial` on first use.
     template <typename V>
     V& Slot(size_t id, const V& initial) {
-        return MadeSlot<V>(id, [&] { return std::make_unique<Holder<V>>(initial); });
+        return Made<V>(id, [&] { return std::make_unique<Holder<V>>(initial); });
     }
 
     // A fresh slot number; numbers are shared by every session.
@@ -58,9 +58,9 @@ class Session {
         V value{};
     };
 
-    // A name of its own: with Slot's, clang 14 finds the two overloads ambiguous.
+    // The value in slot `id`, made by `make` when the slot is empty.
     template <typename V, typename Make>
-    V& MadeSlot(size_t id, Make&& make) {
+    V& Made(size_t id, Make&& make) {
         if (id < slots_.size() && slots_[id]) return static_cast<Holder<V>*>(slots_[id])->value;
         if (id >= slots_.size()) slots_.resize(id + 1, nullptr);
         owned_.push_back(make());

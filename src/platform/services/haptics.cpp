@@ -35,7 +35,8 @@ HapticsService& Haptics() {
     return h ? *h : g_null;
 }
 void SetHaptics(HapticsService* service) {
-    if (engine::Session* s = engine::Session::CurrentOrNull()) s->Get<RunHaptics>().service = service;
+    if (engine::Session* s = engine::Session::CurrentOrNull())
+        s->Get<RunHaptics>().service = service;
 }
 
 }  // namespace services

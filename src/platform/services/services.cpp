@@ -1,10 +1,9 @@
 #include "platform/services/services.h"
 
-#include "platform/engine/dispatch.h"
-
 #include <algorithm>
 #include <cctype>
 
+#include "platform/engine/dispatch.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/session.h"
 
@@ -164,11 +163,13 @@ AdMediationService& Services::Ads() {
 }
 EventAnalyticsService& Services::EventAnalytics() {
     RunServices& run = Run();
-    return run.installed.eventAnalytics ? *run.installed.eventAnalytics : run.standIns.eventAnalytics;
+    return run.installed.eventAnalytics ? *run.installed.eventAnalytics
+                                        : run.standIns.eventAnalytics;
 }
 DesignAnalyticsService& Services::DesignAnalytics() {
     RunServices& run = Run();
-    return run.installed.designAnalytics ? *run.installed.designAnalytics : run.standIns.designAnalytics;
+    return run.installed.designAnalytics ? *run.installed.designAnalytics
+                                         : run.standIns.designAnalytics;
 }
 RemoteConfigService& Services::RemoteConfig() {
     RunServices& run = Run();

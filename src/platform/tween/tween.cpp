@@ -1,7 +1,5 @@
 #include "platform/tween/tween.h"
 
-#include "platform/engine/dispatch.h"
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -9,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/engine/dispatch.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 
