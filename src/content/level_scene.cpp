@@ -125,9 +125,10 @@ void BuildCelebration(engine::Scene& scene, int level, const std::string& name) 
     screen->sizeDelta = {0, 0};
     GameObject* card = layer->CreateChild("TitleCard");
     auto* rt = card->AddComponent<engine::RectTransform>();
-    rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
-    rt->sizeDelta = {600, 150};
-    rt->anchoredPosition = {0, 120};
+    // Over the far end of the line, between the side columns of controls.
+    rt->anchorMin = rt->anchorMax = {0.5f, 1.0f};
+    rt->sizeDelta = {390, 150};
+    rt->anchoredPosition = {0, -470};
     auto* back = card->AddComponent<engine::Image>();
     back->color = {1.0f, 0.97f, 0.90f, 0.96f};
     back->cornerRadius = 30.0f;
@@ -136,7 +137,7 @@ void BuildCelebration(engine::Scene& scene, int level, const std::string& name) 
                     glm::vec4 color) {
         GameObject* o = card->CreateChild(name2);
         auto* r = o->AddComponent<engine::RectTransform>();
-        r->sizeDelta = {570, size * 1.3f};
+        r->sizeDelta = {370, size * 1.3f};
         r->anchoredPosition = {0, y};
         auto* t = o->AddComponent<engine::Text>();
         t->text = s;
@@ -144,10 +145,8 @@ void BuildCelebration(engine::Scene& scene, int level, const std::string& name) 
         t->color = color;
         t->bold = true;
     };
-    text("Title", "Level " + std::to_string(level + 1) + ": " + name, 22, 42,
-         {0.55f, 0.22f, 0.45f, 1});
-    text("Welcome", level == 0 ? "Welcome to your factory!" : "A new factory opens!", -36, 26,
-         {0.35f, 0.25f, 0.2f, 1});
+    text("Title", "Level " + std::to_string(level + 1) + ":", 34, 40, {0.55f, 0.22f, 0.45f, 1});
+    text("Name", name, -24, 34, {0.35f, 0.25f, 0.2f, 1});
     // The card springs in from small.
     auto* pop = card->AddComponent<SRT_Animation>();
     pop->type = AnimationType::ScaleFrom;

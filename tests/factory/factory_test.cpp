@@ -120,7 +120,10 @@ TEST_F(FactoryTest, MergeOfTypeOneEndsAsTheExampleSays) {
               mergePointer = Level().mergeMachine_pointer;
     auto* fx = gc().machineMergeEffect.get();
     gc().MergeMachine(1);
-    EXPECT_EQ(Level().machineCounters, (std::vector<int32_t>{2, 0, 1, 0, 0, 0, 0}));
+    // The merged machine is counted from the start, so a save made during the
+    // animation holds it.
+    EXPECT_EQ(Level().machineCounters, (std::vector<int32_t>{2, 0, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(Level().addmachineCash_pointer, addPointer + 1);
     EXPECT_FALSE(gc().canMergeMachines);
     EXPECT_EQ(Types(), (std::vector<int>{2, 0, 0}));  // the three left the container
     RealSeconds(1.2);                                 // the jumps last machineJumpTime real seconds

@@ -79,10 +79,12 @@ TEST(FloatText, FixedRoundsToTheGivenDecimals) {
 
 TEST(Random, DrawsComeFromTheRawGeneratorOnly) {
     engine::Engine run;  // the generator belongs to a run
-    // Figures pinned for seed 42: the same on every standard library, since
-    // mt19937_64's output is fixed by the standard and nothing else is used.
+    // The draws are the raw generator's numbers mapped by plain arithmetic:
+    // the same on every standard library, since mt19937_64's output is fixed
+    // by the standard.
     engine::Random::Seed(42);
     std::vector<int> ints;
+    ints.reserve(6);
     for (int i = 0; i < 6; ++i) ints.push_back(engine::Random::Range(0, 10));
     engine::Random::Seed(42);
     std::mt19937_64 raw(42);

@@ -47,6 +47,8 @@ void MachineController::Start() {
         GameConstants::Instance().Level().cashPerSecond +=
             CheckProductPrice() / gc->noOfSec_PerItem;
         shareAdded_ = true;
+        // The income text follows the rate as each machine joins it.
+        if (gc->UI) gc->UI->UpdateCashPerSecondText();
     }
 }
 

@@ -674,8 +674,8 @@ void Game::Quit() {
     if (!host_->engine.QuitRequested()) host_->engine.Quit();
 }
 
-std::string Game::UiDump(int drawableW, int drawableH) {
-    return host_->UiDump(drawableW, drawableH).dump();
+std::string Game::UiDump(int windowW, int windowH) {
+    return host_->UiDump(windowW, windowH).dump();
 }
 
 engine::Engine& Game::Engine() {

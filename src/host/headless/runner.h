@@ -90,6 +90,8 @@ class Runner {
     static int ParseInt(const std::string& word);
     // Decimal and finite, within [lo, hi] (by default a range every float holds).
     static double ParseNumber(const std::string& word, double lo = -1e9, double hi = 1e9);
+    // A number that fits a 32-bit float (an operation's float argument).
+    static float ParseFloat(const std::string& word);
     static bool ParseBool(const std::string& word);
 
     // The most times one `repeat` may run its lines.

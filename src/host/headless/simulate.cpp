@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "game/state/game_constants.h"
+#include "game/state/save_data_progress.h"
 #include "host/headless/cli_checks.h"
 #include "host/headless/runner.h"
 #include "host/headless/sim_bot.h"
@@ -101,6 +102,16 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
     // Nobody dumps during a simulation: the services' records are not kept.
     runner.KeepRecords(false);
     if (options.fast) EnableEconomyOnly(runner);
+    // The run covers hours of play in seconds: the saves after actions are
+    // spaced by this process's own real time, as a player's would be.
+    SaveDataProgress::SetSpacingClock([] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    });
+    struct ClockBack {
+        ~ClockBack() { SaveDataProgress::SetSpacingClock(nullptr); }
+    } clockBack;
 
     Bot bot(runner, options);
     const double end = options.hours * 3600.0;
