@@ -113,8 +113,9 @@ else
 fi
 
 # Removing it leaves no file of the package behind.
-in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq confectory >/dev/null 2>&1 ||
-  bad "apt could not remove the package"
+purge() { in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq confectory >"$work/purge.log" 2>&1; }
+# Once more after a moment: the game's display server may still be going away.
+purge || { sleep 3; purge; } || { cat "$work/purge.log"; bad "apt could not remove the package"; }
 left=()
 while IFS= read -r f; do
   [ -d "$root$f" ] && [ ! -L "$root$f" ] && continue  # shared folders (/usr/share/...) stay
