@@ -201,6 +201,7 @@ int Main(int argc, char** argv) {
         args.insert(args.end(), {"--screenshot", *screenshot, "--after", std::to_string(after)});
     }
     std::vector<char*> argvOut;
+    argvOut.reserve(args.size() + 1);
     for (auto& a : args) argvOut.push_back(a.data());
     argvOut.push_back(nullptr);
     ::execv(windowExe.c_str(), argvOut.data());

@@ -12,7 +12,8 @@
 
 namespace fs = std::filesystem;
 
-int main(int argc, char** argv) {
+namespace {
+int RunWindow(int argc, char** argv) {
     CLI::App app{"The Confectory game window; start it as `confectory`."};
     desktop::Options options;
     std::string dataDir;
@@ -41,4 +42,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     return desktop::Run(options);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return RunWindow(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "confectory: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "confectory: unknown error\n";
+    }
+    return 1;
 }

@@ -47,7 +47,7 @@ TEST(Png, EncodesPixelsThatDecodeBackExactly) {
 
 TEST(Png, CompressesAndRefusesWhatItCannotEncode) {
     // A screenshot is mostly flat colour: the file must be a small part of the pixels.
-    std::vector<uint8_t> flat(720u * 1280u * 3u, 200);
+    std::vector<uint8_t> flat(size_t{720} * 1280 * 3, 200);
     EXPECT_LT(png::Encode(flat.data(), 720, 1280, 3).size(), flat.size() / 50);
     EXPECT_TRUE(png::Encode(flat.data(), 0, 10, 3).empty());
     EXPECT_TRUE(png::Encode(flat.data(), 10, 10, 2).empty());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
 
@@ -270,7 +272,7 @@ TEST_F(SrtAnimationTest, RepeatedPausesExtendToSecondsAfterTheLastCall) {
         engine::ActionList pause;
         pause.Bind(a, "StopIteweenForSecond", seconds);
         pause.Invoke();
-        const int frames = static_cast<int>(seconds * 100.0 + 0.5);
+        const int frames = static_cast<int>(std::lround(seconds * 100.0));
         EXPECT_FALSE(tweens.FirstOf(go).IsPlaying());
         Frames(frames - 1);
         EXPECT_FALSE(tweens.FirstOf(go).IsPlaying());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,7 @@ struct PhysicsTest : ::testing::Test {
         return o;
     }
     void Seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 50.0 + 0.5); ++i) engine->Step(kStep);
+        for (long i = 0; i < std::lround(s * 50.0); ++i) engine->Step(kStep);
     }
     PhysicsWorld& World() { return PhysicsWorld::Of(*engine); }
 };
@@ -58,6 +59,7 @@ struct PhysicsTest : ::testing::Test {
 TEST_F(PhysicsTest, FixedCollidersInAPileAreOneBodyThatThingsLandOnPartByPart) {
     // A row of ten fixed cubes in the pile, and a floor of their own far below.
     std::vector<GameObject*> parts;
+    parts.reserve(10);
     for (int i = 0; i < 10; ++i)
         parts.push_back(Cube(pile, {0.3f * static_cast<float>(i), 0.0f, 0.0f}, false));
     Cube(nullptr, {0.0f, -10.0f, 0.0f}, false, 4.0f);

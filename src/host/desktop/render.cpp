@@ -279,11 +279,13 @@ void PointInstances(size_t first) {
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
     const size_t base = first * sizeof(Instance);
     for (GLuint c = 0; c < 4; ++c)
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              Offset(base + offsetof(Instance, model) + c * 4 * sizeof(float)));
+        glVertexAttribPointer(
+            3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+            Offset(base + offsetof(Instance, model) + size_t{c} * 4 * sizeof(float)));
     for (GLuint c = 0; c < 3; ++c)
-        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                              Offset(base + offsetof(Instance, normal) + c * 3 * sizeof(float)));
+        glVertexAttribPointer(
+            7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+            Offset(base + offsetof(Instance, normal) + size_t{c} * 3 * sizeof(float)));
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
                           Offset(base + offsetof(Instance, color)));
     glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, stride,

@@ -38,7 +38,7 @@ HeldWrites* HolderOf(const fs::path& path) {
 }
 }  // namespace
 
-HeldWrites::HeldWrites(fs::path dir) : dir_(dir.lexically_normal()) {
+HeldWrites::HeldWrites(const fs::path& dir) : dir_(dir.lexically_normal()) {
     if (!dir_.has_filename()) dir_ = dir_.parent_path();  // "a/b/" as "a/b"
     std::lock_guard lock(g_heldMutex);
     if (!HolderOf(dir_ / "x")) {

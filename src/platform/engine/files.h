@@ -33,7 +33,7 @@ Status WriteAllTextAtomic(const std::filesystem::path& path, const std::string& 
 // threads), each for its own folder; the first for a folder holds it.
 class HeldWrites {
   public:
-    explicit HeldWrites(std::filesystem::path dir);
+    explicit HeldWrites(const std::filesystem::path& dir);
     ~HeldWrites();
     HeldWrites(const HeldWrites&) = delete;
     HeldWrites& operator=(const HeldWrites&) = delete;

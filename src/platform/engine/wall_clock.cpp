@@ -36,7 +36,7 @@ int64_t ZoneOffsetAt(int64_t utcSeconds) {
 }
 
 // Local calendar fields of a moment, through the zone offset (narrow time_t only).
-std::tm NarrowLocalOf(int64_t utcSeconds) {
+[[maybe_unused]] std::tm NarrowLocalOf(int64_t utcSeconds) {
     using namespace std::chrono;
     const int64_t local = utcSeconds + ZoneOffsetAt(utcSeconds);
     int64_t days = local / 86'400;
@@ -58,7 +58,7 @@ std::tm NarrowLocalOf(int64_t utcSeconds) {
 
 // Seconds since the epoch of local calendar fields (narrow time_t only); the
 // fields may run over (a day of 32 is the next month's first).
-int64_t NarrowFromLocal(const std::tm& tm) {
+[[maybe_unused]] int64_t NarrowFromLocal(const std::tm& tm) {
     using namespace std::chrono;
     const year_month_day first{year{tm.tm_year + 1900} / 1 / 1};
     const auto month = year_month{first.year(), std::chrono::month{1}} + months{tm.tm_mon};
