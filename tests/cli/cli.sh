@@ -5,7 +5,7 @@ exe="$1"
 fail=0; pass=0
 check() {  # name expected-status stderr-substring command...
   local name="$1" want="$2" text="$3"; shift 3
-  local err; err=$("$@" 2>&1 >/dev/null </dev/null); local got=$?
+  local err; err=$(timeout 60 "$@" 2>&1 >/dev/null </dev/null); local got=$?
   if [ "$got" -ne "$want" ] || ! grep -qF -- "$text" <<<"$err"; then
     echo "FAIL $name: status $got (wanted $want), stderr: $err"; fail=$((fail+1))
   else pass=$((pass+1)); fi

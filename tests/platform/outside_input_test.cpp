@@ -29,7 +29,8 @@ std::string Nested(size_t depth, const std::string& inner = "1") {
 
 TEST(OutsideJsonTest, NestingAndSizeAreBoundedBeforeParsing) {
     EXPECT_TRUE(ParseOutsideJson(Nested(64)).ok());
-    for (std::string text : {Nested(65), Nested(100000), "{\"unknown\": " + Nested(50000) + "}"}) {
+    for (const std::string& text :
+         {Nested(65), Nested(100000), "{\"unknown\": " + Nested(50000) + "}"}) {
         auto r = ParseOutsideJson(text);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error(), "line 1: nested more than 64 levels deep");

@@ -101,7 +101,6 @@ struct Range {
     int32_t lo;
     int32_t hi = std::numeric_limits<int32_t>::max();
 };
-constexpr Range kAny{std::numeric_limits<int32_t>::min()};
 constexpr Range kNotNegative{0};
 
 // How long an array of the record is: exactly `length` entries, or (where a

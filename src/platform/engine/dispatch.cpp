@@ -4,7 +4,7 @@
 
 namespace engine {
 
-void LogDispatchFailure(const std::string& what, std::exception_ptr failure) noexcept {
+void LogDispatchFailure(const std::string& what, const std::exception_ptr& failure) noexcept {
     try {
         try {
             if (failure) std::rethrow_exception(failure);

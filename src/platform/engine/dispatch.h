@@ -10,7 +10,7 @@
 namespace engine {
 
 // Logs "<what> failed: <reason>" for the exception being handled.
-void LogDispatchFailure(const std::string& what, std::exception_ptr failure) noexcept;
+void LogDispatchFailure(const std::string& what, const std::exception_ptr& failure) noexcept;
 
 // Runs `fn`; if it throws, logs what `describe()` names and returns false.
 // `describe` is only called on failure, so naming the call costs nothing.
