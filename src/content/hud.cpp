@@ -29,7 +29,6 @@ constexpr glm::vec4 kOrange{0.95f, 0.55f, 0.20f, 1.0f};
 constexpr glm::vec4 kBlue{0.25f, 0.52f, 0.90f, 1.0f};
 constexpr glm::vec4 kPurple{0.58f, 0.36f, 0.82f, 1.0f};
 constexpr glm::vec4 kTeal{0.18f, 0.66f, 0.70f, 1.0f};
-constexpr glm::vec4 kGrey{0.45f, 0.45f, 0.50f, 0.92f};
 constexpr glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.55f};
 constexpr glm::vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
 constexpr glm::vec4 kFilm{0.10f, 0.08f, 0.14f, 0.30f};

@@ -83,6 +83,7 @@ TEST(Random, DrawsComeFromTheRawGeneratorOnly) {
     // mt19937_64's output is fixed by the standard and nothing else is used.
     engine::Random::Seed(42);
     std::vector<int> ints;
+    ints.reserve(6);
     for (int i = 0; i < 6; ++i) ints.push_back(engine::Random::Range(0, 10));
     engine::Random::Seed(42);
     std::mt19937_64 raw(42);

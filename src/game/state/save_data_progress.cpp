@@ -370,14 +370,14 @@ std::string Pretty(const GameConstants& record) {
 }  // namespace
 
 const std::string& SaveDataProgress::Path() {
-    std::string& dataPath = SaveDataProgress::dataPath.Value();
-    if (dataPath.empty()) {
+    std::string& path = dataPath.Value();
+    if (path.empty()) {
         engine::Engine* e = engine::Engine::CurrentOrNull();
         std::filesystem::path dir = e ? e->dataDirectory : std::filesystem::path();
         if (dir.empty()) dir = engine::DefaultDataDirectory();
-        dataPath = (dir / "data.json").string();
+        path = (dir / "data.json").string();
     }
-    return dataPath;
+    return path;
 }
 
 void SaveDataProgress::LoadData() {

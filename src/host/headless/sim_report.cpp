@@ -188,6 +188,7 @@ std::string SpreadTable(const std::vector<RunOutcome>& runs, const SimulateOptio
     enum class Kind { Clock, Count };
     auto row = [&](const std::string& name, Kind kind, auto get) {
         std::vector<double> v;
+        v.reserve(runs.size());
         for (auto& r : runs) v.push_back(get(r.result));
         Spread sp = SpreadOf(std::move(v));
         auto text = [&](double x) {
