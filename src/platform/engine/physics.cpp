@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <mutex>
 #include <string>
 
 #include "platform/engine/dispatch.h"
@@ -199,15 +200,20 @@ struct PhysicsWorld::Pile {
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
-    // Friction of a pair: the mean of the two, as most engines do.
-    gCalculateCombinedFrictionCallback = [](const btCollisionObject* a,
-                                            const btCollisionObject* b) {
-        return 0.5f * (a->getFriction() + b->getFriction());
-    };
-    gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a,
-                                               const btCollisionObject* b) {
-        return std::max(a->getRestitution(), b->getRestitution());
-    };
+    // Bullet keeps these two rules process-wide; they are the same for every
+    // run, so they are set once, whichever run's world comes first.
+    static std::once_flag rules;
+    std::call_once(rules, [] {
+        // Friction of a pair: the mean of the two, as most engines do.
+        gCalculateCombinedFrictionCallback = [](const btCollisionObject* a,
+                                                const btCollisionObject* b) {
+            return 0.5f * (a->getFriction() + b->getFriction());
+        };
+        gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a,
+                                                   const btCollisionObject* b) {
+            return std::max(a->getRestitution(), b->getRestitution());
+        };
+    });
     // Bounds are brought up to date for what moves: bodies the simulation
     // moves (active), and fixed ones when the game moves them (below).
     impl_->world.setForceUpdateAllAabbs(false);

@@ -1,6 +1,7 @@
 #include "platform/engine/wall_clock.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "platform/engine/session.h"
 
@@ -70,16 +71,30 @@ bool WallClock::IsSimulated() {
     return s && s->simulated;
 }
 
+// The C library's time zone is the process's: runs on several threads take
+// turns at it (its own lock is one that race checkers cannot see).
+namespace {
+std::mutex& TimeZoneMutex() {
+    static std::mutex m;
+    return m;
+}
+}  // namespace
+
 std::tm WallClock::ToLocal(TimePoint t) {
     std::time_t tt = std::chrono::system_clock::to_time_t(t);
     std::tm tm{};
+    std::lock_guard lock(TimeZoneMutex());
     localtime_r(&tt, &tm);
     return tm;
 }
 
 WallClock::TimePoint WallClock::FromLocal(std::tm local) {
     local.tm_isdst = -1;
-    std::time_t tt = std::mktime(&local);
+    std::time_t tt;
+    {
+        std::lock_guard lock(TimeZoneMutex());
+        tt = std::mktime(&local);
+    }
     return std::chrono::system_clock::from_time_t(tt);
 }
 
