@@ -17,8 +17,8 @@ namespace {
 
 void SimulateFor(benchmark::State& state, bool fast, double hours) {
     engine::Log::SetStderrEnabled(false);
-    // The save file is fsynced at every focus change (each advert): keep it in
-    // memory so the figure measures the game, not the disk.
+    // As `simulate` does with its throwaway data folder, the saves are held in
+    // memory and written once at the end (the folder is on tmpfs besides).
     std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                      ? std::filesystem::path("/dev/shm")
                                      : std::filesystem::temp_directory_path();
@@ -31,6 +31,10 @@ void SimulateFor(benchmark::State& state, bool fast, double hours) {
         o.strategy = "greedy";
         o.hours = hours;
         o.fast = fast;
+        // The economy mode as a player would run it: with adverts, whose
+        // focus changes save the record each time.
+        o.ads = fast;
+        o.holdSaves = true;
         auto t0 = std::chrono::steady_clock::now();
         auto r = headless::Simulate(o, dir, nullptr);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -46,7 +50,7 @@ void BM_SimulateFull(benchmark::State& state) {
 BENCHMARK(BM_SimulateFull)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_SimulateEconomyOnly(benchmark::State& state) {
-    SimulateFor(state, true, 24.0);
+    SimulateFor(state, true, 100.0);
 }
 BENCHMARK(BM_SimulateEconomyOnly)->Unit(benchmark::kSecond)->Iterations(1);
 

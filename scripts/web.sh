@@ -2,7 +2,7 @@
 # Builds the game for the browser into build-web/ (index.html, .js, .wasm, .data).
 #
 #   scripts/web.sh            install what is missing, build the libraries once, build the game
-#   scripts/web.sh --serve    the same, then serve build-web/ on 127.0.0.1
+#   scripts/web.sh --serve    the same, then serve build-web/ on a free port of 127.0.0.1
 #
 # SDL2, SDL2_ttf, SDL2_mixer, FreeType and Bullet come from Debian's own source
 # packages and are built once with emscripten into a cache folder outside the
@@ -105,7 +105,10 @@ fetch_source() {
   if compgen -G "$srcdir/$pkg-*/debian" >/dev/null; then return; fi
   if ! apt-cache showsrc "$pkg" 2>/dev/null | grep -q '^Package:'; then add_deb_src; fi
   # apt-get source unpacks and applies Debian's patches.
-  (cd "$srcdir" && apt-get source -qq "$pkg" >/dev/null)
+  (cd "$srcdir" && apt-get source -qq "$pkg" >"$pkg.apt.log" 2>&1) || {
+    cat "$srcdir/$pkg.apt.log"
+    exit 1
+  }
 }
 
 source_dir() { compgen -G "$srcdir/$1-*/debian" | head -1 | sed 's,/debian$,,'; }
@@ -179,7 +182,8 @@ for f in index.wasm index.data index.js; do
 done
 
 if [ "$serve" -eq 1 ]; then
-  port="${CONFECTORY_WEB_PORT:-8080}"
+  # A free port unless CONFECTORY_WEB_PORT names one; only this machine can reach it.
+  port="${CONFECTORY_WEB_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}"
   echo "serving $out on http://127.0.0.1:$port/ (Ctrl-C stops)"
   exec python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port"
 fi

@@ -210,10 +210,11 @@ UI_Controller* BuildHud(engine::Scene& scene) {
     ui->autoTapBtn = BoostButton(root, "AutoTapBtn", "Auto tap", kBoostTopY + 2 * kBoostStep, ui,
                                  "AutoTap", ui->autoTapFillBaar);
 
-    // --- above the sell button: the tap hint, clear of the machines --------------------------
-    GameObject* hint = At(root, "TapToSpeedText", {0.5f, 0.0f}, {380, 52}, {0, 456});
-    Paint(hint, kPanel, 26.0f);
-    Caption(hint, "Text", "Tap to speed up!", {0.5f, 0.5f}, {360, 44}, 30, kWhite);
+    // --- the tap hint, in the left column under the boosts, clear of the machines -----------
+    GameObject* hint = At(root, "TapToSpeedText", {0.0f, 1.0f}, {140, 76},
+                          {16 + 70, -(kBoostTopY + 3 * kBoostStep - 6)});
+    Paint(hint, kPanel, 20.0f);
+    Caption(hint, "Text", "Tap to\nspeed up!", {0.5f, 0.5f}, {130, 66}, 20, kWhite);
     ui->tapToSpeedText = hint;
 
     // --- bottom: sell, then the three purchases, clear of the banner strip ------------

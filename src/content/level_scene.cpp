@@ -121,16 +121,15 @@ void BuildCelebration(engine::Scene& scene, int level, const std::string& name) 
     GameObject* layer = scene.CreateObject("Celebration");
     layer->AddComponent<engine::Canvas>()->sortingOrder = 4;
     Place(layer, {0, 0}, {1, 1}, {0, 0});
-    GameObject* card = At(layer, "TitleCard", {0.5f, 0.5f}, {600, 150}, {0, 120});
+    // Over the far end of the line, between the side columns of controls.
+    GameObject* card = At(layer, "TitleCard", {0.5f, 1.0f}, {390, 150}, {0, -470});
     Paint(card, {1.0f, 0.97f, 0.90f, 0.96f}, 30.0f);
     auto text = [&](const std::string& name2, const std::string& s, float y, float size,
                     glm::vec4 color) {
-        Caption(card, name2, s, {0.5f, 0.5f}, {570, size * 1.3f}, size, color, {0, y});
+        Caption(card, name2, s, {0.5f, 0.5f}, {370, size * 1.3f}, size, color, {0, y});
     };
-    text("Title", "Level " + std::to_string(level + 1) + ": " + name, 22, 42,
-         {0.55f, 0.22f, 0.45f, 1});
-    text("Welcome", level == 0 ? "Welcome to your factory!" : "A new factory opens!", -36, 26,
-         {0.35f, 0.25f, 0.2f, 1});
+    text("Title", "Level " + std::to_string(level + 1) + ":", 34, 40, {0.55f, 0.22f, 0.45f, 1});
+    text("Name", name, -24, 34, {0.35f, 0.25f, 0.2f, 1});
     // The card springs in from small.
     auto* pop = card->AddComponent<SRT_Animation>();
     pop->type = AnimationType::ScaleFrom;

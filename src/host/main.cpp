@@ -1,5 +1,7 @@
-// The one `confectory` executable: the desktop game, and the headless
-// sub-commands `script` (scenario runner) and `simulate` (balance bot).
+// The `confectory` command: the headless sub-commands `script` (scenario
+// runner) and `simulate` (balance bot), and with none the game window, which
+// lives in `confectory-window` beside this executable so that the headless
+// commands load no window, graphics or sound libraries.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +17,11 @@
 #include "host/headless/simulate.h"
 #include "platform/engine/files.h"
 
-#ifdef CONFECTORY_HAVE_DESKTOP
-#include "host/desktop/desktop.h"
-#endif
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -69,8 +73,15 @@ int RunScriptCommand(const std::string& file, const std::optional<std::string>& 
     options.seed = seed;
     int status;
     {
-        headless::Runner runner(options);
-        status = runner.RunScript(*in, name, std::cout, std::cerr);
+        // A throwaway folder is gone at the end: what the game saves there
+        // stays in memory (the script reads it back all the same).
+        std::optional<engine::HeldWrites> held;
+        if (temp) held.emplace(dir);
+        {
+            headless::Runner runner(options);
+            status = runner.RunScript(*in, name, std::cout, std::cerr);
+        }
+        if (held) held->Discard();
     }
     return status;
 }
@@ -171,32 +182,33 @@ int Main(int argc, char** argv) {
                   << "'\n";
         return 2;
     }
-#ifdef CONFECTORY_HAVE_DESKTOP
-    desktop::Options options;
-    options.dataDir = dataDir ? fs::path(*dataDir) : engine::DefaultDataDirectory();
-    if (auto st = engine::PrepareDataDirectory(options.dataDir); !st.ok()) {
-        std::cerr << "confectory: " << st.error() << '\n';
-        return 2;
-    }
-    auto lock = engine::DataDirectoryLock::Acquire(options.dataDir);
-    if (!lock) {
-        std::cerr << "confectory: " << lock.error() << "; nothing was read or saved\n";
+    const fs::path dir = dataDir ? fs::path(*dataDir) : engine::DefaultDataDirectory();
+    // The window program sits beside the real file of this one, wherever the
+    // installation was moved to.
+    std::error_code ec;
+    const fs::path self = fs::canonical("/proc/self/exe", ec);
+    const fs::path windowExe = self.parent_path() / "confectory-window";
+    if (ec || !fs::is_regular_file(windowExe, ec)) {
+        std::cerr << "confectory: this build has no game window (" << windowExe.string()
+                  << " is missing; SDL2 may not have been found when it was built).\n"
+                     "Headless commands: confectory script FILE, confectory simulate --strategy "
+                     "greedy --hours 1\n";
         return 1;
     }
-    options.width = w;
-    options.height = h;
-    if (screenshot) options.screenshot = fs::path(*screenshot);
-    options.screenshotAfter = after;
-    options.seed = seed;
-    return desktop::Run(options);
-#else
-    (void)screenshot;
-    std::cerr
-        << "confectory: this build has no game window (SDL2 was not found when it was built).\n"
-           "Headless commands: confectory script FILE, confectory simulate --strategy greedy "
-           "--hours 1\n";
+    std::vector<std::string> args{windowExe.string(), "--data-dir", dir.string(),
+                                  "--width",          std::to_string(w),
+                                  "--height",         std::to_string(h),
+                                  "--seed",           std::to_string(seed)};
+    if (screenshot) {
+        args.insert(args.end(), {"--screenshot", *screenshot, "--after", std::to_string(after)});
+    }
+    std::vector<char*> argvOut;
+    for (auto& a : args) argvOut.push_back(a.data());
+    argvOut.push_back(nullptr);
+    ::execv(windowExe.c_str(), argvOut.data());
+    std::cerr << "confectory: cannot start " << windowExe.string() << ": " << std::strerror(errno)
+              << '\n';
     return 1;
-#endif
 }
 
 }  // namespace

@@ -24,6 +24,19 @@ check "version" 0 "" "$exe" --version
 out=$("$exe" --version); grep -q '^confectory ' <<<"$out" || { echo "FAIL version text: $out"; fail=$((fail+1)); }
 printf 'frames 2\ndump\n' | "$exe" script - > "$tmp/out" 2>/dev/null
 grep -q '"frame":2' "$tmp/out" && pass=$((pass+1)) || { echo "FAIL script from stdin"; fail=$((fail+1)); }
+# The headless commands load no window, graphics or sound library: the window
+# is a program of its own beside this one.
+if command -v ldd >/dev/null; then
+  libs=$(ldd "$exe")
+  if grep -qiE 'libSDL2|libGL|libOpenGL|libEGL|libepoxy' <<<"$libs"; then
+    echo "FAIL headless executable links window libraries:"; grep -iE 'SDL|GL|epoxy' <<<"$libs"
+    fail=$((fail+1))
+  else pass=$((pass+1)); fi
+fi
+# Without the window program beside it, the window command says so.
+mkdir "$tmp/alone"; cp "$exe" "$tmp/alone/confectory"
+check "no window program" 1 "no game window" env CONFECTORY_ASSETS="$(cd "$(dirname "$0")/../../assets" && pwd)" \
+  "$tmp/alone/confectory" --data-dir "$tmp/d"
 # Numbers are decimal, finite and within their documented range.
 mkdir "$tmp/scriptdir"
 check "script is a directory" 2 "is a directory" "$exe" script "$tmp/scriptdir"

@@ -120,7 +120,10 @@ TEST_F(FactoryTest, MergeOfTypeOneEndsAsTheExampleSays) {
               mergePointer = Level().mergeMachine_pointer;
     auto* fx = gc().machineMergeEffect.get();
     gc().MergeMachine(1);
-    EXPECT_EQ(Level().machineCounters, (std::vector<int32_t>{2, 0, 1, 0, 0, 0, 0}));
+    // The merged machine is counted from the start, so a save made during the
+    // animation holds it.
+    EXPECT_EQ(Level().machineCounters, (std::vector<int32_t>{2, 0, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(Level().addmachineCash_pointer, addPointer + 1);
     EXPECT_FALSE(gc().canMergeMachines);
     EXPECT_EQ(Types(), (std::vector<int>{2, 0, 0}));  // the three left the container
     RealSeconds(1.2);                                 // the jumps last machineJumpTime real seconds
@@ -444,3 +447,29 @@ TEST_F(FactoryTest, SixMachinesForTwoMinutesLandNearlyEverything) {
 }
 
 }  // namespace
+
+TEST_F(FactoryTest, EconomyOnlySalesTakeTurnsWithTwoBoxes) {
+    GameController::economyOnly = true;
+    engine->physicsEnabled = false;
+    Load(0, {2});
+    Frames(1);
+    auto sell = [&] {
+        gc().Sell();
+        GameSeconds(1.6);
+        return engine::Handle<GameObject>(gc().Box.get());
+    };
+    engine::Handle<GameObject> first = gc().Box.get();
+    engine::Handle<GameObject> second = sell();
+    EXPECT_TRUE(first);  // kept for the next sale, out of sight
+    EXPECT_FALSE(first->ActiveSelf());
+    engine::Handle<GameObject> third = sell();
+    EXPECT_EQ(third.get(), first.get());
+    GameObject* catcher = third->GetChild(0);
+    EXPECT_TRUE(third->ActiveInHierarchy());
+    EXPECT_TRUE(catcher->GetComponent<engine::Collider>()->Enabled());
+    EXPECT_FALSE(catcher->GetComponent<engine::Animator>()->Enabled());
+    EXPECT_FALSE(second->ActiveSelf());
+    // Another design is built from its template; the kept box stays as it is.
+    GameConstants::Instance().selectedBoxIndex = 3;
+    EXPECT_EQ(sell()->name, "Sweet Box 4");
+}

@@ -263,15 +263,20 @@ TEST_F(SrtAnimationTest, RepeatedPausesExtendToSecondsAfterTheLastCall) {
     Frames(10);
     EXPECT_GT(go->Position().x, held);
 
-    // A bound call passes the seconds as its whole-number argument.
-    engine::ActionList pause;
-    pause.Bind(a, "StopIteweenForSecond", 2);
-    pause.Invoke();
-    EXPECT_FALSE(tweens.FirstOf(go).IsPlaying());
-    Frames(199);
-    EXPECT_FALSE(tweens.FirstOf(go).IsPlaying());
-    Frames(1);
-    EXPECT_TRUE(tweens.FirstOf(go).IsPlaying());
+    // Called by name (a bound call), the pause keeps its fraction of a second.
+    ASSERT_TRUE(a->Type().FindOperation("StopIteweenForSecond")->TakesFloat());
+    for (double seconds : {2.0, 0.5, 0.25}) {
+        SCOPED_TRACE(seconds);
+        engine::ActionList pause;
+        pause.Bind(a, "StopIteweenForSecond", seconds);
+        pause.Invoke();
+        const int frames = static_cast<int>(seconds * 100.0 + 0.5);
+        EXPECT_FALSE(tweens.FirstOf(go).IsPlaying());
+        Frames(frames - 1);
+        EXPECT_FALSE(tweens.FirstOf(go).IsPlaying());
+        Frames(1);
+        EXPECT_TRUE(tweens.FirstOf(go).IsPlaying());
+    }
 }
 
 TEST_F(SrtAnimationTest, PauseWithNoAnimationDoesNothing) {
@@ -295,4 +300,22 @@ TEST_F(SrtAnimationTest, OperationsAreInvokableByName) {
     EXPECT_EQ(completions, 1);
     for (const char* op : {"MoveTo", "RotateTo", "ScaleTo", "MoveFrom", "RotateFrom", "ScaleFrom"})
         EXPECT_NE(a->Type().FindOperation(op), nullptr) << op;
+}
+
+TEST_F(SrtAnimationTest, AnEndlessAnimationStartedAtEachEnableReplacesTheLastOne) {
+    Make([](SRT_Animation& s) {
+        s.onStart = false;
+        s.onEnable = true;
+        s.loopType = SRT_Animation::LoopType::pingPong;
+        s.value = {0, -16, 0};
+        s.time = 0.3f;
+    });
+    for (int i = 0; i < 5; ++i) {
+        Frames(3);
+        go->SetActive(false);
+        Frames(1);
+        go->SetActive(true);
+    }
+    Frames(1);
+    EXPECT_EQ(tweens.ActiveCount(), 1u);
 }

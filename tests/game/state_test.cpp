@@ -29,7 +29,7 @@ TEST_F(StateTest, NewRecordAnswersTheStartingPrices) {
     EXPECT_EQ(g().sSweet_rAds, (std::vector<int32_t>{2, 0, 0, 0, 0, 0}));
     EXPECT_EQ(g().Level().investment_cash.size(), 27u);
     EXPECT_EQ(g().Level().addmachine_cash.size(), 22u);
-    EXPECT_TRUE(engine::WallClock::Parse(g().nextDate)) << g().nextDate;
+    EXPECT_TRUE(engine::WallClock::ParseDate(g().nextDate)) << g().nextDate;
 }
 
 TEST_F(StateTest, InstanceIsOneRecordPerRun) {

@@ -2,6 +2,10 @@
 // the doubled price and the requests they refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "game/factory/machine_controller.h"
 #include "game/hud/ui_controller.h"
 #include "hud_fixture.h"
 
@@ -87,13 +91,17 @@ TEST_F(BoostTest, PriceBoostDoublesAndASecondOneDrainsTheBarTwiceAsFast) {
     WaitGame(5.0);
     ui().DoubleupPrice();  // not blocked by the running one
     WatchAdvert();
-    EXPECT_FLOAT_EQ(Level().cashPerSecond, 40.0f);
+    // The prices are doubled once however many boosts run, and so is the rate.
+    EXPECT_FLOAT_EQ(Level().cashPerSecond, 20.0f);
+    EXPECT_EQ(gc().price_2xMultiplyer, 2);
     EXPECT_FLOAT_EQ(ui().priceUpFillBaar->FillAmount(), 1.0f);
-    // Both routines lower the one bar, so both end well before a single boost would.
+    // Both routines lower the one bar, so both end well before a single boost would;
+    // the doubling lasts until the last of them ends.
     double refilled = engine.GameTime();
     while (gc().price_2xMultiplyer == 2) Frame();
     EXPECT_LT(engine.GameTime() - refilled, 13.0);
-    EXPECT_FLOAT_EQ(Level().cashPerSecond, 20.0f);
+    EXPECT_FLOAT_EQ(Level().cashPerSecond, 10.0f);
+    EXPECT_EQ(ui().cashpersecondTxt->text, "$ 10.0/Sec");
     WaitGame(0.3);
     EXPECT_FLOAT_EQ(Level().cashPerSecond, 10.0f);
     EXPECT_EQ(gc().price_2xMultiplyer, 1);
@@ -127,6 +135,65 @@ TEST_F(BoostTest, RewardArrivingAfterTheSceneChangedGrantsNothing) {
     WatchAdvert();
     EXPECT_TRUE(ui().isAutoTap);
     EXPECT_FALSE(ui().isSpeedUp);
+}
+
+// Whatever the order of price boosts (overlapping ones too), purchases, merges
+// and investments, the level's rate equals the sum over the live machines of
+// price × investment step × price multiplier ÷ noOfSec_PerItem.
+TEST_F(BoostTest, TheRateAlwaysEqualsTheSumOverTheLiveMachines) {
+    // Products are valued but not made: the rate is all this test looks at.
+    GameController::economyOnly = true;
+    struct Restore {
+        ~Restore() { GameController::economyOnly = false; }
+    } restore;
+    StartLevel(0);
+    Frames(10);
+    auto liveSum = [this] {
+        double sum = 0.0;
+        for (engine::Component* c : engine.AllComponents())
+            if (auto* m = dynamic_cast<MachineController*>(c); m && m->IsAlive() && m->started)
+                sum += static_cast<double>(m->productPrice) * Level().investment_pointer *
+                       gc().price_2xMultiplyer / gc().noOfSec_PerItem;
+        return sum;
+    };
+    int overlaps = 0;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        for (int step = 0; step < 80; ++step) {
+            State().totalCash = 100000000;
+            switch (rng() % 6) {
+                case 0:
+                    overlaps += gc().price_2xMultiplyer == 2 ? 1 : 0;
+                    ui().DoubleupPrice();
+                    WatchAdvert();
+                    break;
+                case 1:
+                case 2:
+                    ui().Add_Machine();
+                    break;
+                case 3:
+                    ui().Merge_Machine();
+                    break;
+                case 4:
+                    ui().Investment_Increase();
+                    break;
+                default:
+                    WaitGame(static_cast<double>(rng() % 40) * 0.1);
+                    break;
+            }
+            Frames(2);
+            const double sum = liveSum();
+            ASSERT_NEAR(Level().cashPerSecond, sum, 1e-4 * std::max(1.0, sum)) << "step " << step;
+        }
+        WaitGame(30.0);  // every boost over
+        EXPECT_EQ(gc().price_2xMultiplyer, 1);
+        EXPECT_NEAR(Level().cashPerSecond, liveSum(), 1e-4 * std::max(1.0, liveSum()));
+    }
+    // The sequences did what they are for: overlapping boosts, merges, investments.
+    EXPECT_GT(overlaps, 0);
+    EXPECT_GT(Level().mergeMachine_pointer, 3);
+    EXPECT_GT(Level().investment_pointer, 10);
 }
 
 }  // namespace

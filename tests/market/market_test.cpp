@@ -197,12 +197,13 @@ TEST_F(MarketTest, BoxesStackUpwardsAndReEnablingAddsNone) {
     EXPECT_EQ(market->shopBox[3]->ChildCount(), 2);
 }
 
-TEST_F(MarketTest, NextStallIsDrawnBelowTheUnlockedLevel) {
+// Every open stall is drawn, the highest included, so all of them sell.
+TEST_F(MarketTest, NextStallIsAnyOpenStall) {
     struct Case {
         int unlocked;
         std::set<int> allowed;
     };
-    const Case cases[] = {{0, {0}}, {1, {0}}, {3, {0, 1, 2}}};
+    const Case cases[] = {{0, {0}}, {1, {0, 1}}, {2, {0, 1, 2}}, {3, {0, 1, 2, 3}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unlocked);
         GameConstants::Instance().unlockedLevel = c.unlocked;

@@ -71,15 +71,30 @@ TEST_F(PopupTest, EachDayTakesAFreshRoundOfAdverts) {
     EXPECT_TRUE(popup->gameObject()->ActiveSelf());
 }
 
-TEST_F(PopupTest, AGrantReplacesALaterEndDate) {
+// The day granted never shortens a longer ad-free period (a store gift's 14
+// days): the later end stays, an earlier or unreadable one is replaced.
+TEST_F(PopupTest, AGrantKeepsTheLaterEndDate) {
     AddAdsManager();
     Open();
     Settle();
-    GameConstants::Instance().nextDate = "12/31/2030 10:00:00";
-    GameConstants::Instance().gamePlay_rAds = 2;
-    popup->WatchAds();
-    EarnReward();
-    EXPECT_EQ(GameConstants::Instance().nextDate, Tomorrow());
+    struct Case {
+        const char* stored;
+        std::string expected;
+    };
+    const Case cases[] = {{"12/31/2030 10:00:00", "12/31/2030 10:00:00"},
+                          {"03/11/2026 12:00:01", "03/11/2026 12:00:01"},
+                          {"03/11/2026 11:59:59", Tomorrow()},
+                          {"01/01/2020 00:00:00", Tomorrow()},
+                          {"not a date", Tomorrow()}};
+    for (const auto& c : cases) {
+        GameConstants::Instance().nextDate = c.stored;
+        GameConstants::Instance().gamePlay_rAds = 2;
+        popup->gameObject()->SetActive(true);
+        popup->WatchAds();
+        EarnReward();
+        EXPECT_EQ(GameConstants::Instance().nextDate, c.expected) << c.stored;
+        EXPECT_FALSE(GameConstants::canShowAds) << c.stored;
+    }
 }
 
 TEST_F(PopupTest, NoRewardNoChange) {

@@ -231,8 +231,8 @@ TEST_F(StoreTest, AnEarnedGiftSwitchesAdvertsOffForItsDays) {
         GameConstants::canShowAds = true;
         ads->ShowBannerAds();
         store->SetSpacialPanelBtns();
-        // Opening the tab with adverts on would reset it: take it as tapped earlier.
-        gc.sSpacial_rAds[static_cast<size_t>(c.index)] = c.count;
+        EXPECT_EQ(gc.sSpacial_rAds[static_cast<size_t>(c.index)], c.count);  // kept when opened
+        EXPECT_TRUE(GiftInteractable(c.index));
         svc->TakeAnalytics();
         store->SelectSpacialBtn(c.index);
         EXPECT_FALSE(svc->ads.OnScreen().has_value());
@@ -240,8 +240,7 @@ TEST_F(StoreTest, AnEarnedGiftSwitchesAdvertsOffForItsDays) {
         EXPECT_FALSE(GameConstants::canShowAds);
         EXPECT_FALSE(svc->ads.Banner().showing);
         EXPECT_EQ(gc.nextDate, c.expectedEnd);
-        EXPECT_EQ(gc.sSpacial_rAds[static_cast<size_t>(c.index)],
-                  c.count);  // not reset by the grant
+        EXPECT_EQ(gc.sSpacial_rAds[static_cast<size_t>(c.index)], 0);  // used up as taken
         const std::string sent = svc->TakeAnalytics().dump();
         EXPECT_NE(sent.find(std::string(R"("name":"AdBlock","params":{"Duration":")") + c.duration +
                             "\"}"),
@@ -254,24 +253,32 @@ TEST_F(StoreTest, AnEarnedGiftSwitchesAdvertsOffForItsDays) {
     }
 }
 
-TEST_F(StoreTest, AnEarnedGiftIsResetOnlyWhileAdvertsAreOn) {
+// Opening the tab never takes back a gift earned but not yet taken, whether
+// adverts are on or off; a gift taken starts its count again at once.
+TEST_F(StoreTest, OpeningTheTabKeepsAnEarnedGift) {
+    AddAdsManager();
     Build();
     Open();
+    Settle();
     GameConstants& gc = GameConstants::Instance();
-    gc.sSpacial_rAds = {5, 10};
-    GameConstants::canShowAds = false;
-    store->SetSpacialPanelBtns();
-    EXPECT_EQ(GiftCounter(0), "5/5");
+    for (bool adsOn : {false, true}) {
+        SCOPED_TRACE(adsOn);
+        gc.sSpacial_rAds = {5, 7};
+        GameConstants::canShowAds = adsOn;
+        store->SetSpacialPanelBtns();
+        EXPECT_EQ(gc.sSpacial_rAds, (std::vector<int32_t>{5, 7}));
+        EXPECT_EQ(GiftCounter(0), "5/5");
+        EXPECT_EQ(GiftCounter(1), "7/10");
+        EXPECT_TRUE(GiftInteractable(0));
+        EXPECT_TRUE(GiftInteractable(1));
+    }
+    store->SelectSpacialBtn(0);
+    EXPECT_FALSE(GameConstants::canShowAds);
     EXPECT_FALSE(GiftInteractable(0));
-    EXPECT_FALSE(GiftInteractable(1));
-    EXPECT_EQ(gc.sSpacial_rAds, (std::vector<int32_t>{5, 10}));
-
-    GameConstants::canShowAds = true;
-    gc.sSpacial_rAds = {5, 7};
+    GameConstants::canShowAds = true;  // the period is over
     store->SetSpacialPanelBtns();
     EXPECT_EQ(gc.sSpacial_rAds, (std::vector<int32_t>{0, 7}));
     EXPECT_EQ(GiftCounter(0), "0/5");
-    EXPECT_EQ(GiftCounter(1), "7/10");
     EXPECT_TRUE(GiftInteractable(0));
 }
 

@@ -79,8 +79,9 @@ TEST(FloatText, FixedRoundsToTheGivenDecimals) {
 
 TEST(Random, DrawsComeFromTheRawGeneratorOnly) {
     engine::Engine run;  // the generator belongs to a run
-    // Figures pinned for seed 42: the same on every standard library, since
-    // mt19937_64's output is fixed by the standard and nothing else is used.
+    // The draws are the raw generator's numbers mapped by plain arithmetic:
+    // the same on every standard library, since mt19937_64's output is fixed
+    // by the standard.
     engine::Random::Seed(42);
     std::vector<int> ints;
     ints.reserve(6);

@@ -221,3 +221,20 @@ TEST_F(DesktopServicesTest, FatalSignalWritesACrashNoteWhileCollectionIsOn) {
 }
 
 }  // namespace
+
+TEST(RecordLogTest, RecordsNobodyReadsAreNotKeptButAFileStillGetsThem) {
+    services::RecordLog kept;
+    kept.Add(services::Json{{"n", 1}});
+    kept.SetKept(false);
+    EXPECT_FALSE(kept.Wanted());
+    kept.Add(services::Json{{"n", 2}});
+    EXPECT_EQ(kept.Take().size(), 1u);
+
+    engine::TempDirectory dir("records");
+    services::RecordLog filed(dir.path() / "events.jsonl");
+    filed.SetKept(false);
+    EXPECT_TRUE(filed.Wanted());
+    filed.Add(services::Json{{"n", 3}});
+    EXPECT_EQ(filed.Take().size(), 0u);
+    EXPECT_EQ(*engine::ReadAllText(dir.path() / "events.jsonl"), "{\"n\":3}\n");
+}

@@ -123,6 +123,98 @@ try {
   const after = await machines();
   console.log(`machines: ${before} before the tap, ${after} after`);
 
+  // A reload straight away: leaving the page is quitting, which saves.
+  await page.reload();
+  await openLevel();
+  const reloaded = await machines();
+  console.log(`machines after a reload: ${reloaded}`);
+  if (reloaded !== after) fail(`the reload lost the machine (${reloaded}, expected ${after})`);
+
+  // The rest of the tutorial as a player taps through it: each step's hand
+  // points at the control to tap (sell the box, buy another, merge three).
+  // Four steps. Between them, while no hand shows, the player earns and buys
+  // on their own: sells the box until a machine is affordable, then buys one.
+  const kTutorialSteps = 4;
+  const tapped = [];
+  for (let poll = 0; poll < 160; ++poll) {
+    const target = await page.evaluate((steps) => {
+      const ui = window.confectory.ui();
+      const s = window.confectory.state();
+      if (s.tutorialIndex >= steps) return { done: true };
+      const middle = (c) => ({ name: c.name, x: c.rect[0] + c.rect[2] / 2, y: c.rect[1] + c.rect[3] / 2 });
+      if (!ui.hand.visible) {
+        const dollars = (c) => {
+          const m = c && /\$([0-9.]+)/.exec(c.text);
+          return m ? Number(m[1]) : 0;
+        };
+        const named = (n) => ui.controls.find((x) => x.name === n && x.interactable);
+        const add = named('AddMachineBtn'), sell = named('SellBtn');
+        const level = s.levelData[s.selectedLevel];
+        const machines = level.machineCounters.reduce((a, b) => a + b, 0);
+        if (add && machines < 3 && s.totalCash >= dollars(add)) return middle(add);
+        if (sell && dollars(sell) > 0 && s.totalCash < dollars(add)) return middle(sell);
+        return {};
+      }
+      const [tx, ty] = ui.hand.tip;
+      const c = ui.controls.find((x) => x.interactable && tx >= x.rect[0] &&
+        tx <= x.rect[0] + x.rect[2] && ty >= x.rect[1] && ty <= x.rect[1] + x.rect[3]);
+      return c ? middle(c) : {};
+    }, kTutorialSteps);
+    if (target.done) break;
+    if (target.name) {
+      await page.touchscreen.tap(target.x, target.y);
+      tapped.push(target.name);
+      await page.waitForTimeout(600);
+    } else {
+      await page.waitForTimeout(250);
+    }
+  }
+  console.log(`tutorial taps: ${tapped.join(', ')}`);
+  // The three machines jump together into one of the next kind.
+  await page.waitForFunction(() => {
+    const s = window.confectory.state();
+    return s.levelData[s.selectedLevel].machineCounters[1] >= 1;
+  }, null, { timeout: 10000 }).catch(() => fail('the merge made no machine of the next kind'));
+  const afterTutorial = await page.evaluate(() => {
+    const s = window.confectory.state();
+    return { step: s.tutorialIndex, level: s.levelData[s.selectedLevel] };
+  });
+  if (afterTutorial.step < kTutorialSteps)
+    fail(`the tutorial stopped at step ${afterTutorial.step} of ${kTutorialSteps}`);
+  for (const name of ['SellBtn', 'MergeBtn'])
+    if (!tapped.includes(name)) fail(`the tutorial never led to ${name}`);
+  console.log(`machines after the tutorial: ${JSON.stringify(afterTutorial.level.machineCounters)}`);
+
+  // The sandbox's rewarded advert: watch it to the end, close it, get the reward.
+  const investBefore = afterTutorial.level.investment_pointer;
+  // Short of cash, the investment control offers the advert (its "AD" mark).
+  const watch = (await control('DisabledInvestmentBtn')) || (await control('InvestmentBtn'));
+  if (!watch) {
+    fail('no watch-advert control after the tutorial');
+  } else {
+    await page.touchscreen.tap(watch.x, watch.y);
+    try {
+      await page.waitForFunction(() => {
+        const ui = window.confectory.ui();
+        return ui.advert && ui.advert.rewardEarned && ui.advert.closeAvailable;
+      }, null, { timeout: 60000, polling: 250 });
+      if (shotPath) await page.screenshot({ path: shotPath.replace(/\.png$/, '-advert.png') });
+      const close = await control('AdvertClose');
+      await page.touchscreen.tap(close.x, close.y);
+      await page.waitForFunction(() => window.confectory.ui().advert === null, null,
+        { timeout: 10000 });
+    } catch (e) {
+      fail('the test advert did not run to its reward and close: ' + e.message);
+    }
+  }
+  const before2 = await page.evaluate(() => {
+    const s = window.confectory.state();
+    return s.levelData[s.selectedLevel];
+  });
+  console.log(`investment step ${investBefore} before the advert, ${before2.investment_pointer} after;` +
+    ` machines ${JSON.stringify(before2.machineCounters)}`);
+  if (!(before2.investment_pointer > investBefore)) fail('the advert\'s reward is missing');
+
   // The page goes out of sight (as when the player switches away): the game
   // saves, the save reaches the browser's storage and survives a reload.
   const setHidden = (hidden) => page.evaluate((h) => {
@@ -132,21 +224,27 @@ try {
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
   await setHidden(true);
-  try {
-    await page.waitForFunction((n) => {
-      const s = window.confectory.saved();
-      return s && window.confectory.stored() &&
-        s.levelData[s.selectedLevel].machineCounters.reduce((a, b) => a + b, 0) === n;
-    }, after, { timeout: 15000 });
-  } catch (e) {
-    fail('the save with the new machine never reached the browser storage');
-  }
+  await page.waitForFunction((want) => {
+    const s = window.confectory.saved();
+    return s && window.confectory.stored() &&
+      JSON.stringify(s.levelData[s.selectedLevel].machineCounters) === want;
+  }, JSON.stringify(before2.machineCounters), { timeout: 15000 }).catch(() =>
+    fail('the factory never reached the browser storage'));
   await setHidden(false);
   await page.reload();
-  await openLevel();
-  const reloaded = await machines();
-  console.log(`machines after a reload: ${reloaded}`);
-  if (reloaded !== after) fail(`the reload lost the machine (${reloaded}, expected ${after})`);
+  await page.waitForFunction(() => window.confectory && window.confectory.started, null,
+    { timeout: 30000 });
+  await page.waitForFunction(() => window.confectory.ui().scene !== '' &&
+    window.confectory.ui().controls.some((x) => x.name === 'SellBtn'), null,
+    { timeout: 60000, polling: 200 });
+  const back = await page.evaluate(() => {
+    const s = window.confectory.state();
+    return s.levelData[s.selectedLevel];
+  });
+  for (const key of ['machineCounters', 'investment_pointer'])
+    if (JSON.stringify(back[key]) !== JSON.stringify(before2[key]))
+      fail(`after a reload ${key} is ${JSON.stringify(back[key])}, ` +
+        `expected ${JSON.stringify(before2[key])}`);
   if (failed) console.log(logs.slice(-40).join('\n'));
   await context.close();
 } catch (e) {

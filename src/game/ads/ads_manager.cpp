@@ -7,6 +7,7 @@
 #include "game/ads/ad_reporting.h"
 #include "game/ads/app_open_ad_manager.h"
 #include "game/state/game_constants.h"
+#include "game/state/save_data_progress.h"
 #include "platform/engine/dispatch.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -330,6 +331,8 @@ void AdsManager::Rewarded_OnAdReceivedRewardEvent(const std::string&, const serv
         // The action is another screen's code: a failure there must not stop
         // the reload and the interstitial reset below.
         engine::Guarded(_onRewardRecived, [] { return std::string("Reward action"); });
+        // Whatever the reward granted reaches the save file within two seconds.
+        SaveDataProgress::SaveSoon();
     }
     LoadRewardedAd();
     if (IsInvoking("ResetInterstitialAdsCheck")) CancelInvoke("ResetInterstitialAdsCheck");

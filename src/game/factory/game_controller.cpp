@@ -1,5 +1,6 @@
 #include "game/factory/game_controller.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/factory/machine_controller.h"
@@ -63,9 +64,16 @@ void GameController::Start() {
     engine::Time::SetTimeScale(0.5f);
     StartCoroutine(InitMachines());
     if (GameObject* box = CreateBox()) Box = box;
+    DecideAdvertFlags();
+}
+
+void GameController::DecideAdvertFlags() {
+    if (advertFlagsDecided_) return;
+    advertFlagsDecided_ = true;
     GameConstants::canShowInterStitials = GameConstants::Instance().selectedLevel > 0;
-    if (auto next = engine::WallClock::Parse(GameConstants::Instance().nextDate))
-        GameConstants::canShowAds = *next < engine::WallClock::Now();
+    // An unreadable deadline decides nothing: the flag keeps its value.
+    if (auto next = engine::WallClock::ParseDate(GameConstants::Instance().nextDate))
+        GameConstants::canShowAds = engine::WallClock::IsBefore(*next, engine::WallClock::Now());
 }
 
 void GameController::Update() {
@@ -121,20 +129,36 @@ void GameController::CreateMachine(int machinePosIndex, int type, bool counterUp
 }
 
 engine::Routine GameController::InitMachines() {
-    int s = 0;
-    for (int type = static_cast<int>(machinesPrefab.size()) - 1; type >= 0; --type) {
-        int count = GameConstants::Instance()
-                        .levelData[static_cast<size_t>(selectedLevel)]
-                        .machineCounters[static_cast<size_t>(type)];
-        for (int i = 0; i < count; ++i) {
-            CreateMachine(s, type, false, true);
-            s += 1;
-            co_await engine::WaitSeconds{0.05f};
-        }
+    // The plan is taken from the counters once: a machine bought meanwhile is
+    // counted there but must not be built a second time.
+    rebuildPlan_.clear();
+    rebuildNext_ = 0;
+    const auto& counters =
+        GameConstants::Instance().levelData[static_cast<size_t>(selectedLevel)].machineCounters;
+    for (int type = static_cast<int>(machinesPrefab.size()) - 1; type >= 0; --type)
+        if (static_cast<size_t>(type) < counters.size())
+            rebuildPlan_.insert(
+                rebuildPlan_.end(),
+                static_cast<size_t>(std::max(0, counters[static_cast<size_t>(type)])), type);
+    while (rebuildNext_ < rebuildPlan_.size()) {
+        BuildNextSavedMachine();
+        co_await engine::WaitSeconds{0.05f};
     }
 }
 
+void GameController::BuildNextSavedMachine() {
+    int slot = static_cast<int>(rebuildNext_);
+    CreateMachine(slot, rebuildPlan_[rebuildNext_], false, true);
+    rebuildNext_ += 1;
+}
+
+void GameController::CompleteRebuild() {
+    // The player acts on the level as saved: every saved machine stands first.
+    while (rebuildNext_ < rebuildPlan_.size()) BuildNextSavedMachine();
+}
+
 void GameController::AddMachine() {
+    CompleteRebuild();
     GameConstants& gc = GameConstants::Instance();
     if (gc.GetMachineCount() == 0) GameConstants::canShowInterStitials = true;
     CreateMachine(gc.GetMachineCount(), 0, true, true);
@@ -142,6 +166,7 @@ void GameController::AddMachine() {
 }
 
 void GameController::MergeMachine(int t) {
+    CompleteRebuild();
     GameConstants& gc = GameConstants::Instance();
     GameObject* container = machinesContainer.get();
     int first = gc.GetFirstMachineIndex(t);
@@ -154,8 +179,14 @@ void GameController::MergeMachine(int t) {
     LevelsData& level = gc.levelData[static_cast<size_t>(selectedLevel)];
     level.mergeMachine_pointer = OneMore(level.mergeMachine_pointer);
     level.machineCounters[static_cast<size_t>(t)] -= 3;
+    // The merged machine is counted as the merge starts, so whatever cuts the
+    // animation short (quitting, a level change, a save on a focus change), the
+    // record holds it; the completion only makes it stand.
+    level.machineCounters[static_cast<size_t>(t + 1)] += 1;
+    level.addmachineCash_pointer += 1;
+    if (UI) UI->UpdateAddMachinePrice();
 
-    int f = gc.GetFirstMachineIndex(t);
+    int f = first;  // taken before the counters changed
     engine::Handle<GameObject> m1 = container->GetChild(f);
     engine::Handle<GameObject> m2 = container->GetChild(f + 1);
     engine::Handle<GameObject> m3 = container->GetChild(f + 2);
@@ -178,8 +209,10 @@ void GameController::MergeMachine(int t) {
         GameController* gcl = self.get();
         if (!gcl) return;
         GameConstants& g = GameConstants::Instance();
-        gcl->CreateMachine(g.GetFirstMachineIndex(t), t + 1, true, false);
-        gcl->ReArangeMachines(g.GetLastMachineIndex(t + 1) + 1);
+        // Counted already: it stands in the last slot of its type.
+        const int slot = g.GetLastMachineIndex(t + 1);
+        gcl->CreateMachine(slot, t + 1, false, false);
+        gcl->ReArangeMachines(slot + 1);
         if (auto* fx = gcl->machineMergeEffect.get(); fx && m1) {
             fx->transform()->SetPosition(m1->Position());
             fx->transform()->SetRotation(m1->Rotation());
@@ -258,8 +291,20 @@ GameObject* GameController::CreateBox() {
         Log::Error("No packing-box template " + std::to_string(index));
         return nullptr;
     }
-    return Engine::Current().Instantiate(boxPrefab[static_cast<size_t>(index)], at,
-                                         glm::quat(1.0f, 0.0f, 0.0f, 0.0f), gameObject());
+    const engine::ObjectTemplate& design = boxPrefab[static_cast<size_t>(index)];
+    if (GameObject* spare = spareBox_.get(); spare && spare->name == design.name) {
+        spareBox_ = nullptr;
+        spare->SetPosition(at);
+        spare->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        if (GameObject* catcher = spare->GetChild(0)) {
+            if (auto* anim = catcher->GetComponent<engine::Animator>()) anim->SetEnabled(false);
+            if (auto* col = catcher->GetComponent<engine::Collider>()) col->SetEnabled(true);
+        }
+        spare->SetActive(true);
+        return spare;
+    }
+    return Engine::Current().Instantiate(design, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                                         gameObject());
 }
 
 void GameController::UpdateBox() {
@@ -291,7 +336,15 @@ engine::Routine GameController::SellProcess_Ruotine() {
     co_await engine::WaitSeconds{1.0f};
     // Without a fresh box the full one stays in use.
     if (fresh) {
-        Engine::Current().Destroy(Box.get());
+        GameObject* sold = Box.get();
+        // Nothing rides the line in economy-only play, so the sold box is
+        // empty: it waits for the next sale instead of going.
+        if (economyOnly && sold && !spareBox_ && sold != fresh.get()) {
+            sold->SetActive(false);
+            spareBox_ = sold;
+        } else {
+            Engine::Current().Destroy(sold);
+        }
         Box = fresh;
     }
     inSellProcess = false;

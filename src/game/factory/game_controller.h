@@ -57,6 +57,9 @@ class GameController : public engine::Component {
     void Update() override;
     void OnDestroy() override;
 
+    // Level start: interstitials and the ad-free period (from `nextDate`).
+    // Runs once per level; the HUD asks for it before it shows the banner.
+    void DecideAdvertFlags();
     void AddMachine();
     void MergeMachine(int machineType);
     void ReArangeMachines(int nextMachineIndex);
@@ -69,8 +72,19 @@ class GameController : public engine::Component {
     void CreateMachine(int machinePosIndex, int type, bool counterUp, bool canAnimate);
     engine::GameObject* CreateBox();
     engine::Routine InitMachines();
+    void BuildNextSavedMachine();
+    // Builds at once the saved machines the rebuild has not reached yet.
+    void CompleteRebuild();
     engine::Routine TapOnScreen();
     engine::Routine SellProcess_Ruotine();
     void RemoveLostProducts();
     int64_t checkedAtStep_ = -1;
+
+    bool advertFlagsDecided_ = false;
+    // The saved machines' types in slot order, and the next one to build.
+    std::vector<int> rebuildPlan_;
+    size_t rebuildNext_ = 0;
+    // Economy-only play sells a box every few seconds: the sold box is kept,
+    // inactive, and made ready again for a later sale of the same design.
+    engine::Handle<engine::GameObject> spareBox_;
 };

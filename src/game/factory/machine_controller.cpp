@@ -47,6 +47,8 @@ void MachineController::Start() {
         GameConstants::Instance().Level().cashPerSecond +=
             CheckProductPrice() / gc->noOfSec_PerItem;
         shareAdded_ = true;
+        // The income text follows the rate as each machine joins it.
+        if (gc->UI) gc->UI->UpdateCashPerSecondText();
     }
 }
 
@@ -66,7 +68,8 @@ void MachineController::AddItemPrice_toCPS() {
 }
 
 void MachineController::StartCreatingProduct() {
-    if (GameObject* body = gameObject()->GetChild(0))
+    // The bounce is only something to look at: the economy-only mode skips it.
+    if (GameObject* body = gameObject()->GetChild(0); body && !GameController::economyOnly)
         tween::Tweens::Current().PunchScale(body, {0.0f, 0.5f, 0.0f}, 0.4f);
     Invoke("CreateProduct", 0.5f);
 }

@@ -10,6 +10,7 @@
 #include "game/hud/score_show.h"
 #include "game/shell/tutorial_manager.h"
 #include "game/state/game_constants.h"
+#include "game/state/save_data_progress.h"
 #include "platform/engine/float_text.h"
 #include "platform/engine/log.h"
 #include "platform/tween/tween.h"
@@ -137,6 +138,8 @@ void UI_Controller::Awake() {
 }
 
 void UI_Controller::Start() {
+    // The banner follows the level's advert flags, so they are decided first.
+    if (GameController::Instance) GameController::Instance->DecideAdvertFlags();
     if (AdsManager::Instance) AdsManager::Instance->ShowBannerAds();
     if (engine::Camera* cam = engine::Camera::main())
         camOrignalPos = cam->gameObject()->localPosition;
@@ -271,17 +274,15 @@ void UI_Controller::Add_Machine() {
             // A reward that arrives after the level scene has gone grants nothing.
             if (!self) return;
             Log::Info("Rewarded Video Completed ... !");
-            self->CheckAndAddMachine();
+            bool granted = self->CheckAndAddMachine(0);
             if (State().doubleSpeedBtn) State().autoTapBtn = true;
-            game_analytics::SendMachineAddedByReward();
+            if (granted) game_analytics::SendMachineAddedByReward();
         });
         return;
     }
     int32_t price = gc.GetAddMachineCash();
     if (gc.totalCash < price) return;
-    gc.totalCash -= price;
-    CheckAndAddMachine();
-    game_analytics::SendMachineAddedWithCash();
+    if (CheckAndAddMachine(price)) game_analytics::SendMachineAddedWithCash();
 }
 
 void UI_Controller::Merge_Machine() {
@@ -292,16 +293,13 @@ void UI_Controller::Merge_Machine() {
         AdsManager::Instance->ShowRewardedAds([self] {
             if (!self) return;
             Log::Info("Rewarded Video Completed ... !");
-            self->CheckAndMergeMachine();
-            game_analytics::SendMachineMergedByReward();
+            if (self->CheckAndMergeMachine(0)) game_analytics::SendMachineMergedByReward();
         });
         return;
     }
     int32_t price = gc.GetMergeMachinePrice();
     if (gc.totalCash < price) return;
-    gc.totalCash -= price;
-    CheckAndMergeMachine();
-    game_analytics::SendMachineMergedWithCash();
+    if (CheckAndMergeMachine(price)) game_analytics::SendMachineMergedWithCash();
 }
 
 void UI_Controller::Investment_Increase() {
@@ -325,29 +323,42 @@ void UI_Controller::Investment_Increase() {
     game_analytics::SendInvestmentWithCash();
 }
 
-void UI_Controller::CheckAndAddMachine() {
+// The grant steps charge `price` only when they grant something: a tap that
+// finds every slot taken, or nothing to merge, costs nothing.
+bool UI_Controller::CheckAndAddMachine(int32_t price) {
+    const int32_t before = State().GetMachineCount();
     if (GameController::Instance) GameController::Instance->AddMachine();
+    const bool granted = State().GetMachineCount() != before;
+    if (granted) State().totalCash -= price;
     Cue("buy", "Add_Machine");
     UpdateTotalCashText();
     UpdateAddMachinePrice();
     UpdateButtons();
+    if (granted) SaveDataProgress::SaveSoon();
+    return granted;
 }
 
-void UI_Controller::CheckAndMergeMachine() {
+bool UI_Controller::CheckAndMergeMachine(int32_t price) {
     GameController* gc = GameController::Instance;
-    if (!gc || !gc->canMergeMachines) return;
-    const auto& counters = State().Level().machineCounters;
+    if (!gc || !gc->canMergeMachines) return false;
+    LevelsData& level = State().Level();
+    const auto& counters = level.machineCounters;
     // The highest type with three machines; the last type never merges.
     for (int type = MachineTypeCount() - 2; type >= 0; --type) {
         if (static_cast<size_t>(type) >= counters.size() ||
             counters[static_cast<size_t>(type)] <= 2)
             continue;
         gc->MergeMachine(type);
+        // A merge that starts holds the flag down until its animation ends.
+        const bool granted = !gc->canMergeMachines;
+        if (granted) State().totalCash -= price;
         Cue("merge", "Merge_Machine");
         UpdateMergePrice();
         UpdateTotalCashText();
-        return;
+        if (granted) SaveDataProgress::SaveSoon();
+        return granted;
     }
+    return false;
 }
 
 void UI_Controller::CheckAndInsvest() {
@@ -362,6 +373,8 @@ void UI_Controller::CheckAndInsvest() {
     UpdateTotalCashText();
     UpdateInvestmentPrice();
     UpdateButtons();
+    UpdateCashPerSecondText();
+    SaveDataProgress::SaveSoon();
 }
 
 void UI_Controller::SellProducts() {
@@ -382,6 +395,7 @@ void UI_Controller::SellProducts() {
     UpdateSellCashAmount();
     UpdateTotalCashText();
     UpdateButtons();
+    SaveDataProgress::SaveSoon();
 }
 
 // --- levels ------------------------------------------------------------------------------------
@@ -396,6 +410,7 @@ void UI_Controller::NextLevel() {
         gc.selectedLevel += 1;
         Engine::Current().LoadScene(gc.selectedLevel + 1);
         isSceneLoading = true;
+        SaveDataProgress::SaveSoon();
         return;
     }
     int32_t price = gc.GetNextLevelPrice();
@@ -411,6 +426,7 @@ void UI_Controller::NextLevel() {
     isSceneLoading = true;
     Cue("level", "NextLevel");
     game_analytics::SendLevelCompleted();
+    SaveDataProgress::SaveSoon();
 }
 
 void UI_Controller::PreviousLevel() {
@@ -423,6 +439,7 @@ void UI_Controller::PreviousLevel() {
     gc.selectedLevel -= 1;
     Engine::Current().LoadScene(gc.selectedLevel + 1);
     isSceneLoading = true;
+    SaveDataProgress::SaveSoon();
 }
 
 // --- interstitial pacing
@@ -498,15 +515,24 @@ engine::Routine UI_Controller::ResetSpeed() {
 engine::Routine UI_Controller::ResetPrice() {
     float fill = SetBarFill(priceUpFillBaar, 1.0f);
     SetBoostChild(priceUpBtn, false);
-    State().Level().cashPerSecond *= 2.0f;
-    if (GameController::Instance) GameController::Instance->price_2xMultiplyer = 2;
+    // Overlapping price boosts share one doubling: the multiplier is 2 while
+    // any of them runs, so the rate doubles with the first and halves with the
+    // last, and always equals what the machines make.
+    if (priceBoostsRunning_++ == 0) {
+        State().Level().cashPerSecond *= 2.0f;
+        if (GameController::Instance) GameController::Instance->price_2xMultiplyer = 2;
+    }
+    UpdateCashPerSecondText();
     while (BarFill(priceUpFillBaar, fill) > 0.0f) {
         co_await engine::WaitSeconds{0.25f};
         fill = SetBarFill(priceUpFillBaar, BarFill(priceUpFillBaar, fill) - 0.01f);
     }
-    State().Level().cashPerSecond *= 0.5f;
-    if (GameController::Instance) GameController::Instance->price_2xMultiplyer = 1;
-    SetBoostChild(priceUpBtn, true);
+    if (--priceBoostsRunning_ == 0) {
+        State().Level().cashPerSecond *= 0.5f;
+        if (GameController::Instance) GameController::Instance->price_2xMultiplyer = 1;
+        SetBoostChild(priceUpBtn, true);
+    }
+    UpdateCashPerSecondText();
 }
 
 engine::Routine UI_Controller::ResetAutoTap() {

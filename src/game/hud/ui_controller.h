@@ -120,8 +120,9 @@ class UI_Controller : public engine::Component {
     }
     void UpdateMergePrice();
     void UpdateInvestmentPrice();
-    void CheckAndAddMachine();
-    void CheckAndMergeMachine();
+    // True when the grant happened (and `price` was taken).
+    bool CheckAndAddMachine(int32_t price);
+    bool CheckAndMergeMachine(int32_t price);
     void CheckAndInsvest();
     void ShowInterStitialAds();
     void ResetZoomInput();
@@ -138,4 +139,5 @@ class UI_Controller : public engine::Component {
     float tuchDistance = 0.0f;
     int32_t cashEmmitCount = 1;
     bool isSceneLoading = false;
+    int priceBoostsRunning_ = 0;
 };

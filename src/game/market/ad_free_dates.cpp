@@ -4,21 +4,28 @@
 
 namespace ad_free {
 
-engine::WallClock::TimePoint DaysFromNow(int days) {
-    // Whole days on the local calendar: the same clock time, whatever the
-    // daylight-saving change in between.
-    std::tm local = engine::WallClock::ToLocal(engine::WallClock::Now());
-    local.tm_mday += days;
-    local.tm_isdst = -1;
-    return engine::WallClock::FromLocal(local);
+Date DaysFromNow(int days) {
+    using engine::WallClock;
+    return WallClock::AddLocalDays(WallClock::ToSeconds(WallClock::Now()), days);
 }
 
-std::optional<engine::WallClock::TimePoint> StoredEnd() {
-    return engine::WallClock::Parse(GameConstants::Instance().nextDate);
+std::optional<Date> StoredEnd() {
+    return engine::WallClock::ParseDate(GameConstants::Instance().nextDate);
 }
 
-void SetStoredEnd(engine::WallClock::TimePoint end) {
-    GameConstants::Instance().nextDate = engine::WallClock::Format(end);
+void SetStoredEnd(Date end) {
+    GameConstants::Instance().nextDate = engine::WallClock::FormatDate(end);
+}
+
+void GrantUntil(Date end) {
+    const auto stored = StoredEnd();
+    if (!stored || *stored < end) SetStoredEnd(end);
+}
+
+std::optional<bool> StoredEndPassed() {
+    const auto stored = StoredEnd();
+    if (!stored) return std::nullopt;
+    return engine::WallClock::IsBefore(*stored, engine::WallClock::Now());
 }
 
 }  // namespace ad_free

@@ -5,6 +5,7 @@
 
 #include "game/market/min_game_controller.h"
 #include "game/state/game_constants.h"
+#include "game/state/save_data_progress.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/navigation.h"
@@ -102,4 +103,5 @@ void CustomerControl::PerchaseDone() {
         .OnComplete([boxHandle] { StopAndRemove(boxHandle); });
     market->GiveDiamonds(self, shopIndex);
     *count -= 1;
+    SaveDataProgress::SaveSoon();
 }

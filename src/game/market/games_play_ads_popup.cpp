@@ -39,7 +39,8 @@ void GamesPlayAdsPopup::RewardGranted() {
     UpdateCounter();
     if (gc.gamePlay_rAds < numberOfAds) return;
 
-    ad_free::SetStoredEnd(ad_free::DaysFromNow(1));
+    // A longer period already granted (a store gift) is not cut short.
+    ad_free::GrantUntil(ad_free::DaysFromNow(1));
     // Each day is earned by a fresh round of adverts: without this the count
     // would stay at its goal and every later advert would grant a day at once.
     gc.gamePlay_rAds = 0;

@@ -1,5 +1,7 @@
 #include "game/market/min_game_controller.h"
 
+#include <algorithm>
+
 #include "game/market/customer_control.h"
 #include "game/state/game_constants.h"
 #include "platform/engine/random.h"
@@ -121,7 +123,11 @@ void MinGameController::SpawnBuyer() {
     if (auto* customer = newBuyer->GetComponent<CustomerControl>())
         customer->shopIndex = targetShopIndex;
 
-    targetShopIndex = engine::Random::Range(0, GameConstants::Instance().unlockedLevel);
+    // Any open stall, the highest one included (stalls 0 to unlockedLevel are
+    // open), and never one the market does not have.
+    const int open = std::min(GameConstants::Instance().unlockedLevel + 1,
+                              static_cast<int>(std::min(shop.size(), target.size())));
+    targetShopIndex = open > 0 ? engine::Random::Range(0, open) : 0;
 }
 
 void MinGameController::SetBuyerTarget(int index) {

@@ -7,6 +7,7 @@
 #include "game/factory/game_controller.h"
 #include "game/market/ad_free_dates.h"
 #include "game/state/game_constants.h"
+#include "game/state/save_data_progress.h"
 
 using engine::GameObject;
 using engine::Handle;
@@ -183,6 +184,7 @@ void StoreManager::SelectBox(bool luxury, int index) {
     if (auto* picture = At(luxury ? luxuaryRenders : sweetRenders, index))
         ShowPreview(*picture, true);
     if (GameController::Instance) GameController::Instance->UpdateBox();
+    SaveDataProgress::SaveSoon();
 }
 
 void StoreManager::RequestBoxAdvert(bool luxury, int index) {
@@ -209,11 +211,11 @@ void StoreManager::SetSpacialPanelBtns() {
     for (int i = 0; i < static_cast<int>(counts.size()); ++i) {
         const int r = GiftRequirement(i);
         int32_t& count = counts[static_cast<size_t>(i)];
-        // A gift used up earlier can be earned again once adverts are back.
-        if (GameConstants::canShowAds && count == r) count = 0;
         GameObject* button = Entry(spacialAdBtns, i);
         if (!button) continue;
-        if (auto* b = button->GetComponent<engine::Button>()) b->interactable = count < r;
+        // Earning (below r) a tap asks for an advert; earned, a tap takes the
+        // gift: either way the button answers.
+        if (auto* b = button->GetComponent<engine::Button>()) b->interactable = true;
         SetGiftCounter(button, count, r);
     }
 }
@@ -226,13 +228,14 @@ void StoreManager::SelectSpacialBtn(int index) {
     if (*count >= r) {
         if (button)
             if (auto* b = button->GetComponent<engine::Button>()) b->interactable = false;
-        const auto end = ad_free::DaysFromNow(GiftDays(index));
-        // A later end already stored stays; an unreadable one is replaced.
-        const auto stored = ad_free::StoredEnd();
-        if (!stored || *stored < end) ad_free::SetStoredEnd(end);
+        ad_free::GrantUntil(ad_free::DaysFromNow(GiftDays(index)));
+        // The gift is used up as it is taken: the count starts again, so
+        // opening the tab later never takes back a gift earned but not taken.
+        *count = 0;
         game_analytics::SendAdBlockStoreItem(index);
         GameConstants::canShowAds = false;
         if (AdsManager::Instance) AdsManager::Instance->HideBannerAds();
+        SaveDataProgress::SaveSoon();
         return;
     }
     if (!AdsManager::Instance) return;

@@ -3,20 +3,6 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
 
-namespace {
-// Bound calls carry whole numbers: a binding's argument is the pause in seconds.
-engine::Operation PauseOperation() {
-    engine::Operation op;
-    op.name = "StopIteweenForSecond";
-    op.minArg = 0;
-    op.maxArg = 3600;
-    op.callInt = [](engine::Component& c, int seconds) {
-        static_cast<SRT_Animation&>(c).StopIteweenForSecond(static_cast<float>(seconds));
-    };
-    return op;
-}
-}  // namespace
-
 const engine::TypeInfo& SRT_Animation::StaticType() {
     using engine::Op;
     static const engine::TypeInfo type{
@@ -25,7 +11,8 @@ const engine::TypeInfo& SRT_Animation::StaticType() {
          Op("ScaleTo", &SRT_Animation::ScaleTo), Op("MoveFrom", &SRT_Animation::MoveFrom),
          Op("RotateFrom", &SRT_Animation::RotateFrom), Op("ScaleFrom", &SRT_Animation::ScaleFrom),
          Op<SRT_Animation>("DestroyGameObject", &SRT_Animation::DestroyGameObject),
-         PauseOperation(), Op("tweenComplete", &SRT_Animation::tweenComplete),
+         Op("StopIteweenForSecond", &SRT_Animation::StopIteweenForSecond),
+         Op("tweenComplete", &SRT_Animation::tweenComplete),
          Op("ResetItween", &SRT_Animation::ResetItween)},
         {engine::Field("targetPos", &SRT_Animation::targetPos)}};
     return type;
@@ -81,6 +68,11 @@ glm::vec3 SRT_Animation::MoveVector() const {
 }
 
 void SRT_Animation::Configure(tween::TweenRef ref) {
+    if (loopType != LoopType::none) {
+        // One endless animation per component: a new one replaces the last.
+        if (endless_.IsActive()) endless_.Kill();
+        endless_ = ref;
+    }
     switch (loopType) {
         case LoopType::loop:
             ref.SetLoops(-1, tween::LoopType::Restart);

@@ -105,4 +105,7 @@ class SRT_Animation : public engine::Component {
     glm::vec3 MoveVector() const;
     // Applies the shared settings and the completion hook.
     void Configure(tween::TweenRef ref);
+    // The endless animation this component started last: each enable would
+    // otherwise add one more that never ends.
+    tween::TweenRef endless_;
 };

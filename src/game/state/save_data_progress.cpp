@@ -18,6 +18,12 @@
 
 using nlohmann::ordered_json;
 
+// Writes a save that waits for its turn (SaveSoon) once it is due.
+class SaveScheduler : public engine::FrameSystem {
+  public:
+    void Step(float, float) override { SaveDataProgress::SaveIfDue(); }
+};
+
 namespace {
 
 constexpr int kLevels = 4;
@@ -129,13 +135,23 @@ engine::Status ReadIntArray(const ordered_json& j, const std::string& path, Leng
     return {};
 }
 
+// An unreadable deadline costs only the ad-free decision at level start (the
+// flag keeps its value); the rest of the file still counts, so this never fails.
 engine::Status ReadDateText(const ordered_json& j, const std::string& path, std::string& out) {
-    if (!j.is_string()) return Expected(path, "a date and time text", j);
+    if (!j.is_string()) {
+        engine::Log::Error(path + ": expected a date and time text, found " + Shown(j) +
+                           "; the default is kept");
+        return {};
+    }
     std::string text = j.get<std::string>();
-    // A deadline that cannot be read back would break the first level start.
-    if (!engine::WallClock::Parse(text))
-        return Expected(path, "a date and time \"MM/DD/YYYY HH:MM:SS\"", j);
-    out = std::move(text);
+    if (auto date = engine::WallClock::ParseDate(text)) {
+        // Read in any of the forms a save may hold, kept in our own.
+        out = engine::WallClock::FormatDate(*date);
+    } else {
+        engine::Log::Error(path + ": " + Shown(j) +
+                           " is not a date and time; adverts are not decided from it");
+        out = std::move(text);
+    }
     return {};
 }
 
@@ -407,6 +423,7 @@ void SaveDataProgress::LoadData() {
             e->OnUnloading(&SaveDataProgress::SaveData);
             e->OnQuitting(&SaveDataProgress::SaveData);
             e->OnFocusChanged(&SaveDataProgress::Application_focusChanged);
+            e->AddSystem(engine::FrameStage::Tweens, std::make_unique<SaveScheduler>());
         }
         isFirstTime = false;
     } catch (const std::exception& ex) {
@@ -423,8 +440,14 @@ void SaveDataProgress::SaveData() {
                                " has not been loaded in this run, so it is left as it is");
             return;
         }
+        // Every write, whatever asked for it, starts the spacing of SaveSoon
+        // again; a failed one is tried again when the spacing is over.
+        if (auto now = SpacingNow()) lastSaveNs = *now;
+        savedOnce = true;
+        savePending = false;
         engine::Status s = engine::WriteAllTextAtomic(Path(), Pretty(GameConstants::Instance()));
         if (!s) {
+            savePending = true;
             engine::Log::Error("Data not saved: " + s.error());
             return;
         }
@@ -446,6 +469,32 @@ void SaveDataProgress::ResetData() {
     } catch (const std::exception& ex) {
         engine::Log::Info(ex.what());
     }
+}
+
+void SaveDataProgress::SetSpacingClock(std::function<int64_t()> clock) {
+    spacingClock = std::move(clock);
+}
+
+std::optional<int64_t> SaveDataProgress::SpacingNow() {
+    if (const auto& clock = spacingClock.Value()) return clock();
+    if (engine::Engine* e = engine::Engine::CurrentOrNull()) return e->RealTimeNs();
+    return std::nullopt;
+}
+
+void SaveDataProgress::SaveSoon() {
+    if (isFirstTime) return;
+    auto now = SpacingNow();
+    if (!now || !savedOnce || *now - lastSaveNs >= kSaveSpacingNs) {
+        SaveData();
+        return;
+    }
+    savePending = true;
+}
+
+void SaveDataProgress::SaveIfDue() {
+    if (!savePending || isFirstTime) return;
+    auto now = SpacingNow();
+    if (now && *now - lastSaveNs >= kSaveSpacingNs) SaveData();
 }
 
 void SaveDataProgress::Application_focusChanged(bool) {

@@ -2,7 +2,10 @@
 // The save file data.json: loaded once per run, rewritten from the live record
 // on every focus change, on unloading and on quitting. The path and whether the
 // file has been loaded belong to the run (the current engine's session).
+#include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "game/state/game_constants.h"
@@ -18,11 +21,29 @@ class SaveDataProgress {
     static void SaveData();
     static void ResetData();
     static bool IsLoaded() { return !isFirstTime; }
+    // After a player's action: saves now, or, when the file was written less
+    // than kSaveSpacingNs of real time ago, once that much has passed since
+    // (one write for all the actions in between). Nothing before the file is loaded.
+    static void SaveSoon();
+    static constexpr int64_t kSaveSpacingNs = 2'000'000'000;
+    static bool SavePending() { return savePending; }
+    // The real time SaveSoon spaces this run's writes by, in nanoseconds: by
+    // default the engine's. A host whose engine time is not the player's (the
+    // balance simulator, which runs hours in seconds) hands its own wall clock
+    // here; nullptr goes back to the default.
+    static void SetSpacingClock(std::function<int64_t()> clock);
 
   private:
     static void Application_focusChanged(bool focus);
     static const std::string& Path();
     inline static engine::SessionValue<bool> isFirstTime{true};
+    friend class SaveScheduler;
+    static void SaveIfDue();
+    static std::optional<int64_t> SpacingNow();
+    inline static engine::SessionValue<bool> savePending{false};
+    inline static engine::SessionValue<bool> savedOnce{false};
+    inline static engine::SessionValue<int64_t> lastSaveNs{0};
+    inline static engine::SessionValue<std::function<int64_t()>> spacingClock;
 };
 
 // The record exactly as the save file holds it (keys in declaration order).

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "host/desktop/audio.h"
 #include "host/desktop/gl.h"  // the one GL header
 #include "host/desktop/render.h"
+#include "host/desktop/resident.h"
 #include "host/image/png.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/engine.h"
@@ -51,6 +53,8 @@ struct Pointer {
     bool ended = false;
 };
 
+// Anonymous memory the driver took while the window's context was made.
+int64_t g_driverSetupKb = 0;
 }  // namespace
 
 enum class FrameEnd { Drawn, Idle, Quit };
@@ -614,6 +618,15 @@ int Host::Loop() {
                 engine.ActiveScene()->Name().c_str(), benchFrames,
                 workTotal / static_cast<double>(benchFrames) * 1e3,
                 frameTotal / static_cast<double>(benchFrames) * 1e3, vsync ? "on" : "off");
+            const Resident res = ReadResident();
+            const int64_t driver = res.driverFilesKb + g_driverSetupKb;
+            std::printf(
+                "resident memory %.1f MB: the driver's %.1f MB (its libraries %.1f, what it took "
+                "making the context %.1f), ours %.1f MB\n",
+                static_cast<double>(res.totalKb) / 1024.0, static_cast<double>(driver) / 1024.0,
+                static_cast<double>(res.driverFilesKb) / 1024.0,
+                static_cast<double>(g_driverSetupKb) / 1024.0,
+                static_cast<double>(res.totalKb - driver) / 1024.0);
             break;
         }
         // No vsync (a virtual display): do not spin faster than 60 frames a second.
@@ -661,8 +674,8 @@ void Game::Quit() {
     if (!host_->engine.QuitRequested()) host_->engine.Quit();
 }
 
-std::string Game::UiDump(int drawableW, int drawableH) {
-    return host_->UiDump(drawableW, drawableH).dump();
+std::string Game::UiDump(int windowW, int windowH) {
+    return host_->UiDump(windowW, windowH).dump();
 }
 
 engine::Engine& Game::Engine() {
@@ -702,6 +715,7 @@ int Run(const Options& options) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    const int64_t anonBefore = ReadResident().anonymousKb;
     SDL_Window* window =
         SDL_CreateWindow("Confectory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
@@ -727,6 +741,7 @@ int Run(const Options& options) {
     }
     SDL_GL_MakeCurrent(window, gl);
     SDL_GL_SetSwapInterval(1);
+    g_driverSetupKb = std::max<int64_t>(0, ReadResident().anonymousKb - anonBefore);
     if (std::string err = CheckGlContext(); !err.empty()) {
         NoWindow(err);
         SDL_GL_DeleteContext(gl);

@@ -47,9 +47,9 @@ class Game {
     int Loop();
     void SetFocus(bool focused);
     void Quit();
-    // The on-screen controls as CONFECTORY_UI_DUMP writes them, in pixels of
-    // a drawable of that size, as JSON text.
-    std::string UiDump(int drawableW, int drawableH);
+    // The on-screen controls as CONFECTORY_UI_DUMP writes them, as JSON
+    // text, in pixels of a window of that size from its top left.
+    std::string UiDump(int windowW, int windowH);
     engine::Engine& Engine();
 
   private:

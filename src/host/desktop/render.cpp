@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <tuple>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
@@ -19,20 +21,46 @@ namespace desktop {
 
 namespace {
 
+// One vertex shader for single solids (placement in uniforms) and for many
+// like solids in one draw (INSTANCED: each instance brings its placement,
+// normal matrix, colour and shininess; plain surfaces only).
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#ifdef INSTANCED
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in float iShininess;
+flat out vec4 vColor;
+flat out float vShininess;
+#else
 uniform mat4 uModel;
-uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+#endif
+uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+#ifdef INSTANCED
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    mat3 normalMat = mat3(iNormal0, iNormal1, iNormal2);
+    vColor = iColor;
+    vShininess = iShininess;
+#else
+    mat4 model = uModel;
+    mat3 normalMat = uNormalMat;
+#endif
+    vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = normalMat * aNormal;
     vUv = aUv;
     gl_Position = uViewProj * w;
 }
@@ -42,10 +70,17 @@ const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
+#ifdef INSTANCED
+flat in vec4 vColor;
+flat in float vShininess;
+#define uColor vColor
+#define uShininess vShininess
+#else
 uniform vec4 uColor;
+uniform float uShininess;
+#endif
 uniform vec3 uLightDir;   // the direction the light travels
 uniform vec3 uCamPos;
-uniform float uShininess;
 uniform int uPattern;     // 0 plain, 1 belt, 2 stripes
 uniform vec2 uOffset;
 uniform vec2 uRepeat;
@@ -177,8 +212,24 @@ const void* Offset(size_t bytes) {
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint instancedVao = 0;  // the same mesh, with the per-instance attributes
     GLsizei count = 0;
 };
+
+// One instance of a plain solid, as the instanced vertex shader reads it.
+struct Instance {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float shininess;
+};
+
+// A shader's instanced form: INSTANCED defined after its version line.
+std::string Instanced(const char* src) {
+    std::string s = src;
+    s.insert(s.find('\n') + 1, "#define INSTANCED\n");
+    return s;
+}
 
 GpuMesh Upload(const mesh::Mesh& m) {
     GpuMesh g;
@@ -193,17 +244,50 @@ GpuMesh Upload(const mesh::Mesh& m) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
                  GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(mesh::Vertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          Offset(offsetof(mesh::Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(mesh::Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(mesh::Vertex, uv)));
+    // The mesh's own attributes, for the bound vertex array.
+    auto pointMesh = [] {
+        const auto stride = static_cast<GLsizei>(sizeof(mesh::Vertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              Offset(offsetof(mesh::Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              Offset(offsetof(mesh::Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(mesh::Vertex, uv)));
+    };
+    pointMesh();
     g.count = static_cast<GLsizei>(m.indices.size());
+    // A second vertex array over the same buffers; its instance attributes
+    // are pointed at the frame's instance buffer at each draw.
+    glGenVertexArrays(1, &g.instancedVao);
+    glBindVertexArray(g.instancedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    pointMesh();
+    for (GLuint a = 3; a <= 11; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     return g;
+}
+
+// Points the instance attributes of the bound vertex array at `first` in
+// the bound instance buffer.
+void PointInstances(size_t first) {
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const size_t base = first * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              Offset(base + offsetof(Instance, model) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              Offset(base + offsetof(Instance, normal) + c * 3 * sizeof(float)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
+                          Offset(base + offsetof(Instance, color)));
+    glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, stride,
+                          Offset(base + offsetof(Instance, shininess)));
 }
 
 struct TextTexture {
@@ -229,7 +313,15 @@ float Hash01(uint32_t x) {
 }  // namespace
 
 struct Renderer::Impl {
-    GLuint lit = 0, flat = 0;
+    GLuint lit = 0, flat = 0, litInstanced = 0;
+    GLuint instanceVbo = 0;
+    // Uniform locations, looked up once per program and name.
+    mutable std::vector<std::tuple<GLuint, const char*, GLint>> uniforms;
+    // Kept from frame to frame so that drawing allocates nothing once warm.
+    std::vector<std::pair<engine::GameObject*, engine::Renderable*>> solids, clearSolids, patterned;
+    std::vector<engine::GameObject*> labels, bursts;
+    std::array<std::vector<Instance>, 8> byShape;
+    std::vector<Instance> instances;
     std::map<engine::Shape, GpuMesh> meshes;
     GLuint quadVao = 0, quadVbo = 0;
     std::map<std::pair<int, bool>, TTF_Font*> fonts;
@@ -252,14 +344,23 @@ struct Renderer::Impl {
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ebo);
             glDeleteVertexArrays(1, &m.vao);
+            glDeleteVertexArrays(1, &m.instancedVao);
         }
         glDeleteBuffers(1, &quadVbo);
         glDeleteVertexArrays(1, &quadVao);
         glDeleteProgram(lit);
         glDeleteProgram(flat);
+        glDeleteProgram(litInstanced);
+        glDeleteBuffers(1, &instanceVbo);
     }
 
-    GLint U(GLuint prog, const char* name) const { return glGetUniformLocation(prog, name); }
+    GLint U(GLuint prog, const char* name) const {
+        for (auto& [p, n, loc] : uniforms)
+            if (p == prog && (n == name || std::strcmp(n, name) == 0)) return loc;
+        GLint loc = glGetUniformLocation(prog, name);
+        uniforms.emplace_back(prog, name, loc);
+        return loc;
+    }
 
     TTF_Font* Font(int px, bool bold) {
         px = std::clamp(px, 4, 400);
@@ -490,13 +591,18 @@ struct Renderer::Impl {
         return glm::mat4(1.0f);
     }
 
+    // Where a solid is drawn: its object's placement (with a sale's motion),
+    // offset and size.
+    glm::mat4 ModelOf(engine::GameObject* go, const engine::Renderable& r) const {
+        return SaleMotion(go) * go->LocalToWorld() * glm::translate(glm::mat4(1.0f), r.offset) *
+               glm::scale(glm::mat4(1.0f), r.size);
+    }
+
     void DrawSolid(engine::GameObject* go, const engine::Renderable& r) {
         auto it = meshes.find(r.shape);
         if (it == meshes.end()) return;
-        glm::mat4 model = SaleMotion(go) * go->LocalToWorld() *
-                          glm::translate(glm::mat4(1.0f), r.offset) *
-                          glm::scale(glm::mat4(1.0f), r.size);
-        glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
+        const glm::mat4 model = ModelOf(go, r);
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
         glm::vec4 color = r.color;
         int pattern = 0;
         glm::vec2 offset(0.0f);
@@ -537,15 +643,65 @@ struct Renderer::Impl {
         Quad(viewProj, {centre - r - u, centre + r - u, centre + r + u, centre - r + u}, d);
     }
 
+    // A plain opaque solid goes into its shape's instance list.
+    void AddInstance(engine::GameObject* go, const engine::Renderable& r) {
+        const glm::mat4 model = ModelOf(go, r);
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
+        Instance in;
+        std::memcpy(in.model, glm::value_ptr(model), sizeof in.model);
+        std::memcpy(in.normal, glm::value_ptr(normalMat), sizeof in.normal);
+        std::memcpy(in.color, glm::value_ptr(r.color), sizeof in.color);
+        in.shininess = r.shininess;
+        byShape[static_cast<size_t>(r.shape) % byShape.size()].push_back(in);
+    }
+
+    // Like solids in one draw each: one upload of all instances, then a draw per shape.
+    void DrawInstanced() {
+        instances.clear();
+        for (auto& list : byShape) instances.insert(instances.end(), list.begin(), list.end());
+        if (instances.empty()) return;
+        glUseProgram(litInstanced);
+        glUniformMatrix4fv(U(litInstanced, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3f(U(litInstanced, "uLightDir"), -0.35f, -1.0f, 0.45f);
+        glUniform3fv(U(litInstanced, "uCamPos"), 1, glm::value_ptr(camPos));
+        glUniform1i(U(litInstanced, "uPattern"), 0);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                     instances.data(), GL_STREAM_DRAW);
+        size_t first = 0;
+        for (size_t shape = 0; shape < byShape.size(); ++shape) {
+            const size_t n = byShape[shape].size();
+            if (n == 0) continue;
+            auto it = meshes.find(static_cast<engine::Shape>(shape));
+            if (it != meshes.end()) {
+                glBindVertexArray(it->second.instancedVao);
+                PointInstances(first);
+                glDrawElementsInstanced(GL_TRIANGLES, it->second.count, GL_UNSIGNED_INT, nullptr,
+                                        static_cast<GLsizei>(n));
+            }
+            first += n;
+        }
+        glBindVertexArray(0);
+    }
+
     void Draw3D(engine::Engine& engine) {
-        std::vector<std::pair<engine::GameObject*, engine::Renderable*>> solids, clear;
-        std::vector<engine::GameObject*> labels, bursts;
+        solids.clear();
+        clearSolids.clear();
+        patterned.clear();
+        labels.clear();
+        bursts.clear();
+        for (auto& list : byShape) list.clear();
         ForEachActive(engine, [&](engine::GameObject* go) {
             for (auto& c : go->Components()) {
                 if (!c->IsAlive() || !c->Enabled()) continue;
                 if (auto* r = dynamic_cast<engine::Renderable*>(c.get()); r && r->visible) {
                     float a = r->material ? r->material->color.a : r->color.a;
-                    (a < 0.999f ? clear : solids).push_back({go, r});
+                    if (a < 0.999f)
+                        clearSolids.push_back({go, r});
+                    else if (r->material)
+                        patterned.push_back({go, r});
+                    else
+                        AddInstance(go, *r);
                 } else if (dynamic_cast<engine::WorldText*>(c.get())) {
                     labels.push_back(go);
                 } else if (dynamic_cast<engine::ParticleSystem*>(c.get())) {
@@ -557,17 +713,18 @@ struct Renderer::Impl {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        DrawInstanced();
         glUseProgram(lit);
         glUniformMatrix4fv(U(lit, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform3f(U(lit, "uLightDir"), -0.35f, -1.0f, 0.45f);
         glUniform3fv(U(lit, "uCamPos"), 1, glm::value_ptr(camPos));
-        glDisable(GL_BLEND);
-        for (auto& [go, r] : solids) DrawSolid(go, *r);
+        for (auto& [go, r] : patterned) DrawSolid(go, *r);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glUseProgram(lit);
-        for (auto& [go, r] : clear) DrawSolid(go, *r);
+        for (auto& [go, r] : clearSolids) DrawSolid(go, *r);
 
         // Confetti: each burst's pieces fly out and fall while it plays.
         const double now = engine.GameTime();
@@ -805,6 +962,11 @@ std::string Renderer::Init(const std::filesystem::path& assets) {
     if (!error.empty()) return error;
     impl_->flat = Link(kFlatVertex, kFlatFragment, error);
     if (!error.empty()) return error;
+    const std::string instancedVertex = Instanced(kLitVertex);
+    const std::string instancedFragment = Instanced(kLitFragment);
+    impl_->litInstanced = Link(instancedVertex.c_str(), instancedFragment.c_str(), error);
+    if (!error.empty()) return error;
+    glGenBuffers(1, &impl_->instanceVbo);
     impl_->meshes[engine::Shape::Box] = Upload(mesh::Box());
     impl_->meshes[engine::Shape::Sphere] = Upload(mesh::Sphere());
     impl_->meshes[engine::Shape::Cylinder] = Upload(mesh::Cylinder());

@@ -26,12 +26,12 @@ void BindMarket(Runner& runner) {
         return Json{{"musicVolume", Level(mixer, "musicVolume")},
                     {"sfxVolume", Level(mixer, "sfxVolume")},
                     {"played", played}};
-    });
+    }, [](Runner& r) { (void)engine::AudioLog::Of(r.engine()).Take(); });
     runner.AddDumpMember("links", [](Runner&) {
         Json opened = Json::array();
         for (const auto& link : engine::SystemLinks::TakeRecorded()) opened.push_back(link);
         return opened;
-    });
+    }, [](Runner&) { (void)engine::SystemLinks::TakeRecorded(); });
 }
 
 }  // namespace headless

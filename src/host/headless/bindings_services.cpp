@@ -80,10 +80,19 @@ void BindServices(Runner& runner) {
         s->remoteConfig.SetFetchOutcome(outcome);
     });
 
-    runner.AddDumpMember("analytics", [s](Runner&) { return Json(s->TakeAnalytics()); });
-    runner.AddDumpMember("ads", [s](Runner&) { return Json(s->TakeAds()); });
-    runner.AddDumpMember("haptics", [s](Runner&) { return Json(s->TakeHaptics()); });
+    runner.AddDumpMember(
+        "analytics", [s](Runner&) { return Json(s->TakeAnalytics()); },
+        [s](Runner&) { (void)s->TakeAnalytics(); });
+    runner.AddDumpMember(
+        "ads", [s](Runner&) { return Json(s->TakeAds()); }, [s](Runner&) { (void)s->TakeAds(); });
+    runner.AddDumpMember(
+        "haptics", [s](Runner&) { return Json(s->TakeHaptics()); },
+        [s](Runner&) { (void)s->TakeHaptics(); });
 
+    runner.AddRecordsSwitch([s](bool keep) {
+        s->analyticsLog.SetKept(keep);
+        s->ads.Calls().SetKept(keep);
+    });
     runner.AddFrameHook([s](Runner&) { s->AfterFrame(); });
     runner.AddPauseSource([s] { return s->Paused(); });
 }

@@ -76,7 +76,8 @@ void Runner::AddCommand(std::string name, CommandFn fn) {
     commands_[std::move(name)] = std::move(fn);
 }
 
-void Runner::AddDumpMember(std::string name, DumpFn fn) {
+void Runner::AddDumpMember(std::string name, DumpFn fn, DrainFn drain) {
+    if (drain) drains_.push_back(std::move(drain));
     for (auto& [n, f] : dumpMembers_)
         if (n == name) {
             f = std::move(fn);
@@ -136,6 +137,11 @@ double Runner::ParseNumber(const std::string& word, double lo, double hi) {
     return *v;
 }
 
+float Runner::ParseFloat(const std::string& word) {
+    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+    return static_cast<float>(ParseNumber(word, -kMax, kMax));
+}
+
 bool Runner::ParseBool(const std::string& word) {
     if (word == "true") return true;
     if (word == "false") return false;
@@ -152,16 +158,20 @@ void Runner::AddCoreCommands() {
         ExpectArgs(a, 1, 1, "wait-game SECONDS");
         double s = ParseNumber(a[0], 0, kMaxWaitSeconds);
         int64_t target = r.engine().GameTimeNs() + engine::SecondsToNs(s);
-        int64_t stalled = 0;
+        // Real time passes while game time stands still (the application
+        // paused, a full-screen advert on screen, a time scale of 0); only ten
+        // minutes of it without any game time make the wait a script error.
+        constexpr int64_t kStallLimitNs = 600LL * 1'000'000'000;
+        int64_t stillSince = r.realNs_;
         while (r.engine().GameTimeNs() < target && !r.quitDone_) {
             int64_t before = r.engine().GameTimeNs();
             r.Frame();
-            stalled = r.engine().GameTimeNs() == before ? stalled + 1 : 0;
-            // Ten minutes of real time without game time: paused or stopped for good.
-            if (stalled > 600 * kFramesPerSecond)
+            if (r.engine().GameTimeNs() != before) stillSince = r.realNs_;
+            if (r.realNs_ - stillSince >= kStallLimitNs)
                 throw ScriptError(
-                    "wait-game: game time stands still (the application is paused or the time "
-                    "scale is 0)");
+                    "wait-game: game time stood still for ten minutes of real time (the "
+                    "application is paused, a full-screen advert is on screen, or the time scale "
+                    "is 0)");
         }
     });
     AddCommand("frames", [](Runner& r, const Args& a) {
@@ -171,7 +181,7 @@ void Runner::AddCoreCommands() {
         r.RunFrames(n);
     });
     AddCommand("call", [](Runner& r, const Args& a) {
-        ExpectArgs(a, 1, 2, "call Type.Operation [INT]");
+        ExpectArgs(a, 1, 2, "call Type.Operation [NUMBER]");
         auto [type, opName] = SplitTypeMember(a[0], "Operation");
         engine::Component* c = r.engine().FindComponentByType(type);
         if (!c) throw ScriptError("call: no component of type '" + type + "' in the loaded scenes");
@@ -185,6 +195,10 @@ void Runner::AddCoreCommands() {
                 throw ScriptError("call: " + a[0] + " takes " + std::to_string(op->minArg) +
                                   " to " + std::to_string(op->maxArg) + ", got " + a[1]);
             engine::Guarded([&] { op->callInt(*c, v); }, [&] { return "call " + a[0]; });
+        } else if (op->TakesFloat()) {
+            if (a.size() != 2) throw ScriptError("call: " + a[0] + " takes one number");
+            const float v = ParseFloat(a[1]);
+            engine::Guarded([&] { op->callFloat(*c, v); }, [&] { return "call " + a[0]; });
         } else {
             if (a.size() != 1) throw ScriptError("call: " + a[0] + " takes no argument");
             engine::Guarded([&] { op->call(*c); }, [&] { return "call " + a[0]; });
@@ -347,6 +361,19 @@ Json Runner::Dump() {
     }
     if (!logWritten) writeLog();
     return out;
+}
+
+void Runner::AddRecordsSwitch(std::function<void(bool keep)> fn) {
+    recordSwitches_.push_back(std::move(fn));
+}
+
+void Runner::KeepRecords(bool keep) {
+    for (auto& fn : recordSwitches_) fn(keep);
+}
+
+void Runner::Drain() {
+    (void)log_.Take();
+    for (auto& drain : drains_) drain(*this);
 }
 
 void Runner::Execute(const std::string& rawLine, std::ostream& out) {

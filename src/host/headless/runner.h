@@ -47,7 +47,10 @@ class Runner {
     using DumpFn = std::function<Json(Runner&)>;
     // Areas of the game add their commands and dump members here (see bindings.h).
     void AddCommand(std::string name, CommandFn fn);
-    void AddDumpMember(std::string name, DumpFn fn);
+    // A member that takes what has piled up since the last dump (log-like
+    // lists) also names how to drop it unread (Drain).
+    using DrainFn = std::function<void(Runner&)>;
+    void AddDumpMember(std::string name, DumpFn fn, DrainFn drain = {});
     // Called after every frame the runner steps (services that complete on frames).
     void AddFrameHook(std::function<void(Runner&)> hook);
     // Asked before each frame: while any says so, the application counts as
@@ -72,6 +75,13 @@ class Runner {
     static engine::Button* ButtonOf(engine::Object* target);
 
     Json Dump();
+    // Drops what the next dump would have taken (log lines, service calls),
+    // building nothing: a long run that never dumps stays flat.
+    void Drain();
+    // Off: no dump will read the service records (a long simulation), so the
+    // services need not keep them. Areas register how (AddRecordsSwitch).
+    void KeepRecords(bool keep);
+    void AddRecordsSwitch(std::function<void(bool keep)> fn);
     engine::Engine& engine() { return *engine_; }
     const RunnerOptions& options() const { return options_; }
     engine::LogCapture& logCapture() { return log_; }
@@ -80,6 +90,8 @@ class Runner {
     static int ParseInt(const std::string& word);
     // Decimal and finite, within [lo, hi] (by default a range every float holds).
     static double ParseNumber(const std::string& word, double lo = -1e9, double hi = 1e9);
+    // A number that fits a 32-bit float (an operation's float argument).
+    static float ParseFloat(const std::string& word);
     static bool ParseBool(const std::string& word);
 
     // The most times one `repeat` may run its lines.
@@ -97,6 +109,8 @@ class Runner {
     engine::LogCapture log_;                  // the run's lines only
     std::map<std::string, CommandFn> commands_;
     std::vector<std::pair<std::string, DumpFn>> dumpMembers_;
+    std::vector<DrainFn> drains_;
+    std::vector<std::function<void(bool)>> recordSwitches_;
     std::vector<std::function<void(Runner&)>> frameHooks_;
     std::vector<std::function<bool()>> pauseSources_;
     bool quitDone_ = false;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "game/state/game_constants.h"
+#include "game/state/save_data_progress.h"
 #include "host/headless/cli_checks.h"
 #include "host/headless/runner.h"
 #include "host/headless/sim_bot.h"
@@ -92,11 +93,25 @@ class Progress {
 }  // namespace
 
 SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std::ostream* csv) {
+    std::optional<engine::HeldWrites> held;
+    if (options.holdSaves) held.emplace(dataDir);
     RunnerOptions ro;
     ro.dataDir = dataDir;
     ro.seed = options.seed;
     Runner runner(ro);
+    // Nobody dumps during a simulation: the services' records are not kept.
+    runner.KeepRecords(false);
     if (options.fast) EnableEconomyOnly(runner);
+    // The run covers hours of play in seconds: the saves after actions are
+    // spaced by this process's own real time, as a player's would be.
+    SaveDataProgress::SetSpacingClock([] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    });
+    struct ClockBack {
+        ~ClockBack() { SaveDataProgress::SetSpacingClock(nullptr); }
+    } clockBack;
 
     Bot bot(runner, options);
     const double end = options.hours * 3600.0;
@@ -129,10 +144,10 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
                  << ',' << runner.engine().LiveObjectCount() << ',' << ResidentKilobytes() << '\n';
             nextSample = t + 30.0;
         }
-        // The runner keeps log lines and service calls for the next dump; a
-        // dump nobody reads drains them, so a long run does not pile them up.
+        // The runner keeps log lines and service calls for the next dump;
+        // nobody reads them here, so they are dropped now and then.
         if (t >= nextDrain) {
-            (void)runner.Dump();
+            runner.Drain();
             nextDrain = t + 600.0;
         }
         progress.Update(t);
@@ -143,6 +158,10 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
     r.liveObjects = runner.engine().LiveObjectCount();
     // Quitting writes the save file, as closing the game would.
     runner.Execute("quit", std::cout);
+    if (held) {
+        r.heldSaves = held->HeldWriteCount();
+        if (auto st = held->Flush(); !st.ok()) engine::Log::Error("Data not saved: " + st.error());
+    }
     return r;
 }
 
@@ -222,7 +241,8 @@ int RunMany(const SimulateOptions& options, const fs::path& dir, const fs::path&
 
 }  // namespace
 
-int RunSimulate(const SimulateOptions& options) {
+int RunSimulate(const SimulateOptions& given) {
+    SimulateOptions options = given;
     std::optional<engine::TempDirectory> temp;
     fs::path dir;
     if (options.dataDir) {
@@ -230,6 +250,8 @@ int RunSimulate(const SimulateOptions& options) {
     } else {
         temp.emplace("confectory-sim");
         dir = temp->path();
+        // Nothing reads the throwaway folder during the run.
+        options.holdSaves = true;
     }
     if (auto st = engine::PrepareDataDirectory(dir); !st.ok()) {
         std::cerr << "confectory simulate: --data-dir: " << st.error() << '\n';

@@ -8,6 +8,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,11 @@ struct Page {
     std::string storedStamp;
     std::string ui;
     std::string state;
+    // ?bench=N: the mean time of N level frames, as CONFECTORY_BENCH_FRAMES on the desktop.
+    long benchFrames = 0;
+    long measured = 0;
+    double workMs = 0;
+    double intervalMs = 0;
 };
 
 Page* g_page = nullptr;
@@ -85,7 +91,27 @@ void Frame() {
     const double now = emscripten_get_now();
     const double delta = p.lastMs > 0 ? (now - p.lastMs) / 1000.0 : 1.0 / 60.0;
     p.lastMs = now;
-    if (!p.game->Frame(delta)) {
+    const bool running = p.game->Frame(delta);
+    if (p.benchFrames > 0 && p.measured <= p.benchFrames) {
+        const engine::Scene* scene = p.game->Engine().ActiveScene();
+        if (scene && scene->BuildIndex() != 0) {
+            // The first level frame builds the level: not counted.
+            if (p.measured > 0) {
+                p.workMs += emscripten_get_now() - now;
+                p.intervalMs += delta * 1000.0;
+            }
+            if (++p.measured > p.benchFrames) {
+                const double n = static_cast<double>(p.benchFrames);
+                std::printf(
+                    "%s: %ld frames, mean frame work (step, audio, draw calls) %.3f ms, "
+                    "mean frame interval %.3f ms\n",
+                    scene->Name().c_str(), p.benchFrames, p.workMs / n, p.intervalMs / n);
+                EM_ASM({ Module.confectoryBench($0, $1, $2); }, p.benchFrames, p.workMs / n,
+                       p.intervalMs / n);
+            }
+        }
+    }
+    if (!running) {
         p.ended = true;
         StoreIfChanged();
         emscripten_cancel_main_loop();
@@ -95,7 +121,8 @@ void Frame() {
     StoreIfChanged();
 }
 
-bool ParseSeed(const char* text, uint64_t& seed) {
+// A decimal whole number, nothing else.
+bool ParseWhole(const char* text, uint64_t& seed) {
     char* end = nullptr;
     errno = 0;
     unsigned long long v = std::strtoull(text, &end, 10);
@@ -132,11 +159,12 @@ EMSCRIPTEN_KEEPALIVE void confectory_leave() {
 }
 
 // The on-screen controls, as the desktop's CONFECTORY_UI_DUMP writes them,
-// in canvas pixels from the top left.
+// in the page's (CSS) pixels from the canvas's top left, as taps and clicks
+// arrive; the canvas itself has the screen's device pixels.
 EMSCRIPTEN_KEEPALIVE const char* confectory_ui() {
     if (!g_page) return "null";
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(g_page->window, &w, &h);
+    SDL_GetWindowSize(g_page->window, &w, &h);
     g_page->ui = g_page->game->UiDump(w, h);
     return g_page->ui.c_str();
 }
@@ -160,9 +188,18 @@ int main(int argc, char** argv) {
     g_page = &page;
     page.options.dataDir = kDataDir;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--seed") == 0 && !ParseSeed(argv[i + 1], page.options.seed))
+        if (std::strcmp(argv[i], "--seed") == 0 && !ParseWhole(argv[i + 1], page.options.seed))
             std::fprintf(stderr, "confectory: seed: expected a whole number, got '%s'\n",
                          argv[i + 1]);
+        uint64_t frames = 0;
+        if (std::strcmp(argv[i], "--bench") == 0) {
+            if (ParseWhole(argv[i + 1], frames) && frames > 0 && frames <= 1000000)
+                page.benchFrames = static_cast<long>(frames);
+            else
+                std::fprintf(stderr,
+                             "confectory: bench: expected a positive whole number, got '%s'\n",
+                             argv[i + 1]);
+        }
     }
     setenv("CONFECTORY_ASSETS", kAssetsDir, 1);
     if (auto st = engine::PrepareDataDirectory(page.options.dataDir); !st.ok()) {
@@ -180,9 +217,9 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // The canvas's size comes from the page's style sheet (the whole screen).
-    page.window = SDL_CreateWindow("Confectory", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   page.options.width, page.options.height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    page.window = SDL_CreateWindow(
+        "Confectory", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, page.options.width,
+        page.options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (page.window) page.gl = SDL_GL_CreateContext(page.window);
     if (!page.window || !page.gl) {
         std::fprintf(stderr, "confectory: no WebGL 2 context: %s\n", SDL_GetError());

@@ -1,7 +1,9 @@
 #pragma once
 // An editor-style list of bound calls: each names a component and one of its
-// public operations (with the integer argument an item button passes). Buttons
-// and relays run their lists through this.
+// public operations (with the number an item button passes: its index, or a
+// float for operations that take one). Buttons and relays run their lists
+// through this.
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,13 +18,13 @@ namespace engine {
 struct BoundCall {
     Handle<Component> target;
     std::string operation;
-    std::optional<int> argument;
+    std::optional<double> argument;
 };
 
 class ActionList {
   public:
     void Bind(Component* target, std::string operation,
-              std::optional<int> argument = std::nullopt) {
+              std::optional<double> argument = std::nullopt) {
         calls_.push_back({target, std::move(operation), argument});
     }
     void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
@@ -43,14 +45,24 @@ class ActionList {
                 continue;
             }
             if (op->TakesInt()) {
-                const int v = call.argument.value_or(0);
-                if (!op->Accepts(v)) {
+                const double arg = call.argument.value_or(0.0);
+                // Only whole numbers within the declared range reach the operation.
+                const bool whole = arg >= op->minArg && arg <= op->maxArg &&
+                                   arg == static_cast<double>(static_cast<int>(arg));
+                if (!whole) {
+                    char shown[32];
+                    std::snprintf(shown, sizeof shown, "%g", arg);
                     Log::Error("Bound call " + c->Type().Name() + "." + call.operation + "(" +
-                               std::to_string(v) + ") outside " + std::to_string(op->minArg) +
-                               " to " + std::to_string(op->maxArg));
+                               shown + ") outside " + std::to_string(op->minArg) + " to " +
+                               std::to_string(op->maxArg));
                     continue;
                 }
+                const int v = static_cast<int>(arg);
                 Guarded([&] { op->callInt(*c, v); }, [&] { return Describe(*c, call.operation); });
+            } else if (op->TakesFloat()) {
+                const float v = static_cast<float>(call.argument.value_or(0.0));
+                Guarded([&] { op->callFloat(*c, v); },
+                        [&] { return Describe(*c, call.operation); });
             } else {
                 Guarded([&] { op->call(*c); }, [&] { return Describe(*c, call.operation); });
             }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -24,12 +26,105 @@ std::string ErrnoText() {
 }
 }  // namespace
 
+namespace {
+// The holders now alive (runs on several threads hold a folder each).
+std::mutex g_heldMutex;
+std::vector<HeldWrites*> g_held;
+
+HeldWrites* HolderOf(const fs::path& path) {
+    for (HeldWrites* h : g_held)
+        if (h->Holds(path)) return h;
+    return nullptr;
+}
+}  // namespace
+
+HeldWrites::HeldWrites(fs::path dir) : dir_(dir.lexically_normal()) {
+    if (!dir_.has_filename()) dir_ = dir_.parent_path();  // "a/b/" as "a/b"
+    std::lock_guard lock(g_heldMutex);
+    if (!HolderOf(dir_ / "x")) {
+        g_held.push_back(this);
+        active_ = true;
+    }
+}
+
+HeldWrites::~HeldWrites() {
+    (void)Flush();
+}
+
+bool HeldWrites::AnyActive() {
+    std::lock_guard lock(g_heldMutex);
+    return !g_held.empty();
+}
+
+bool HeldWrites::Holds(const fs::path& path) const {
+    return path.lexically_normal().parent_path() == dir_;
+}
+
+const std::string* HeldWrites::Find(const fs::path& path) const {
+    for (auto& [p, text] : files_)
+        if (p == path) return &text;
+    return nullptr;
+}
+
+void HeldWrites::Put(const fs::path& path, const std::string& text) {
+    ++writes_;
+    for (auto& [p, held] : files_)
+        if (p == path) {
+            held = text;
+            return;
+        }
+    files_.emplace_back(path, text);
+}
+
+size_t HeldWrites::HeldWriteCount() const {
+    std::lock_guard lock(g_heldMutex);
+    return writes_;
+}
+
+void HeldWrites::Release() {
+    std::lock_guard lock(g_heldMutex);
+    if (active_) std::erase(g_held, this);
+    active_ = false;
+}
+
+void HeldWrites::Discard() {
+    Release();
+    files_.clear();
+}
+
+Status HeldWrites::Flush() {
+    if (!active_) return Status::Ok();
+    Release();
+    Status first = Status::Ok();
+    for (auto& [p, text] : files_)
+        if (Status s = WriteAllTextAtomic(p, text); !s.ok() && first.ok()) first = s;
+    files_.clear();
+    return first;
+}
+
+// The held text of `path`, copied out under the lock; empty when not held.
+static std::optional<std::string> HeldText(const fs::path& path) {
+    std::lock_guard lock(g_heldMutex);
+    if (g_held.empty()) return std::nullopt;
+    HeldWrites* h = HolderOf(path);
+    const std::string* text = h ? h->Find(path) : nullptr;
+    if (!text) return std::nullopt;
+    return *text;
+}
+
 bool FileExists(const fs::path& path) {
+    if (HeldText(path)) return true;
     std::error_code ec;
     return fs::is_regular_file(path, ec);
 }
 
 Result<std::string> ReadAllText(const fs::path& path, size_t maxBytes) {
+    if (auto held = HeldText(path)) {
+        if (held->size() > maxBytes)
+            return Error{Describe(path, std::to_string(held->size()) + " bytes, more than the " +
+                                            std::to_string(maxBytes) + " allowed; not read")};
+        return std::move(*held);
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Error{Describe(path, "cannot open for reading: " + ErrnoText())};
     struct FdCloser {
@@ -103,6 +198,13 @@ std::string TemporaryPrefix(const fs::path& target) {
 }  // namespace
 
 Status WriteAllTextAtomic(const fs::path& path, const std::string& text) {
+    {
+        std::lock_guard lock(g_heldMutex);
+        if (HeldWrites* h = g_held.empty() ? nullptr : HolderOf(path)) {
+            h->Put(path, text);
+            return Status::Ok();
+        }
+    }
     const fs::path target = WriteTarget(path);
     fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::string pattern = (dir / (TemporaryPrefix(target) + "XXXXXX")).string();

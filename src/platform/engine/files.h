@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/result.h"
 
@@ -22,6 +24,40 @@ Status WriteAllText(const std::filesystem::path& path, const std::string& text);
 // symbolic link is replaced where it points, the link kept. Errors name the
 // target, never the temporary file.
 Status WriteAllTextAtomic(const std::filesystem::path& path, const std::string& text);
+
+// While one lives, atomic writes of files inside `dir` are held in memory
+// instead of going to disk (a throwaway data folder that is written many
+// times a second): the writer's code and text are the same, reads and
+// existence checks see the held text, and Flush (or the end of this) writes
+// each held file once, atomically. Several may live at once (runs on several
+// threads), each for its own folder; the first for a folder holds it.
+class HeldWrites {
+  public:
+    explicit HeldWrites(std::filesystem::path dir);
+    ~HeldWrites();
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+    // Writes what is held to disk and stops holding; the first error, if any.
+    Status Flush();
+    // Stops holding and drops what is held (a folder about to be removed).
+    void Discard();
+    size_t HeldWriteCount() const;
+    // Whether any folder is held now.
+    static bool AnyActive();
+
+    // Internal: the file functions ask here first (under the holders' lock).
+    bool Holds(const std::filesystem::path& path) const;
+    const std::string* Find(const std::filesystem::path& path) const;
+    void Put(const std::filesystem::path& path, const std::string& text);
+
+  private:
+    void Release();
+    std::filesystem::path dir_;
+    bool active_ = false;
+    std::vector<std::pair<std::filesystem::path, std::string>> files_;
+    size_t writes_ = 0;
+};
+
 // Removes the temporary files WriteAllTextAtomic leaves for `path` when the
 // process is killed midway; returns how many. Only for a caller that alone
 // writes `path` (see DataDirectoryLock).

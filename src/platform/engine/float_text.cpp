@@ -53,7 +53,7 @@ std::string Fixed(const Digits& d, float v) {
         std::snprintf(buf, sizeof buf, "%.0f", std::fabs(static_cast<double>(v)));
         return buf;
     }
-    const auto point = static_cast<size_t>(d.exponent + 1);
+    const size_t point = static_cast<size_t>(d.exponent) + 1;
     return d.digits.substr(0, point) + "." + d.digits.substr(point);
 }
 

@@ -15,13 +15,15 @@ class Component;
 
 struct Operation {
     std::string name;
-    std::function<void(Component&)> call;          // set when it takes no argument
-    std::function<void(Component&, int)> callInt;  // set when it takes one integer
+    std::function<void(Component&)> call;              // set when it takes no argument
+    std::function<void(Component&, int)> callInt;      // set when it takes one integer
+    std::function<void(Component&, float)> callFloat;  // set when it takes one float
     // The integers the operation is declared for; callInt with any other does
     // nothing, and the runner refuses it as a script error.
     int minArg = 0;
     int maxArg = 0;
     bool TakesInt() const { return static_cast<bool>(callInt); }
+    bool TakesFloat() const { return static_cast<bool>(callFloat); }
     bool Accepts(int v) const { return v >= minArg && v <= maxArg; }
 };
 
@@ -76,6 +78,14 @@ Operation Op(std::string name, void (T::*fn)(int), int lo, int hi) {
     op.callInt = [fn, lo, hi](Component& c, int v) {
         if (v >= lo && v <= hi) (static_cast<T&>(c).*fn)(v);
     };
+    return op;
+}
+
+template <typename T>
+Operation Op(std::string name, void (T::*fn)(float)) {
+    Operation op;
+    op.name = std::move(name);
+    op.callFloat = [fn](Component& c, float v) { (static_cast<T&>(c).*fn)(v); };
     return op;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 
 #include "platform/engine/session.h"
 
@@ -18,29 +19,158 @@ ClockState* State() {
     return s ? &s->Get<ClockState>() : nullptr;
 }
 
+static_assert(sizeof(std::time_t) >= 8, "dates up to the year 9999 need a 64-bit time_t");
+
 bool InRange(int v, int lo, int hi) {
     return v >= lo && v <= hi;
 }
 
-std::optional<WallClock::TimePoint> Build(int year, int month, int day, int hour, int minute,
-                                          int second) {
-    if (!InRange(month, 1, 12) || !InRange(day, 1, 31) || !InRange(hour, 0, 23) ||
-        !InRange(minute, 0, 59) || !InRange(second, 0, 60) || !InRange(year, 1900, 9999))
+struct DateFields {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    // Minutes east of UTC when the text gives an offset; local time otherwise.
+    std::optional<int> offsetMinutes;
+};
+
+// Reads a text left to right; every step says whether it matched.
+class Scanner {
+  public:
+    explicit Scanner(std::string_view text) : s_(text) {}
+    // Between `least` and `most` decimal digits.
+    bool Number(int least, int most, int& out) {
+        int n = 0;
+        int v = 0;
+        while (n < most && i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
+            v = v * 10 + (s_[i_] - '0');
+            ++i_;
+            ++n;
+        }
+        out = v;
+        return n >= least;
+    }
+    bool Is(char c) {
+        if (i_ < s_.size() && s_[i_] == c) {
+            ++i_;
+            return true;
+        }
+        return false;
+    }
+    // A blank: a space, or the no-break spaces some date formats put before AM and PM.
+    bool Blank() {
+        for (std::string_view b : {std::string_view(" "), std::string_view("\xC2\xA0"),
+                                   std::string_view("\xE2\x80\xAF")})
+            if (s_.substr(i_, b.size()) == b) {
+                i_ += b.size();
+                return true;
+            }
+        return false;
+    }
+    bool Word(std::string_view w) {
+        if (s_.size() - i_ < w.size()) return false;
+        for (size_t k = 0; k < w.size(); ++k) {
+            char c = s_[i_ + k];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (c != w[k]) return false;
+        }
+        i_ += w.size();
+        return true;
+    }
+    bool AtEnd() const { return i_ == s_.size(); }
+    size_t Mark() const { return i_; }
+    void Back(size_t mark) { i_ = mark; }
+
+  private:
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
+// "M/D/YYYY H:MM:SS", with an optional AM or PM after the time.
+std::optional<DateFields> ReadSlashForm(std::string_view text) {
+    Scanner in(text);
+    DateFields f;
+    if (!(in.Number(1, 2, f.month) && in.Is('/') && in.Number(1, 2, f.day) && in.Is('/') &&
+          in.Number(4, 4, f.year) && in.Blank() && in.Number(1, 2, f.hour) && in.Is(':') &&
+          in.Number(2, 2, f.minute) && in.Is(':') && in.Number(2, 2, f.second)))
         return std::nullopt;
+    if (in.AtEnd()) return f;
+    size_t mark = in.Mark();
+    if (!in.Blank()) in.Back(mark);
+    bool pm = false;
+    if (in.Word("PM"))
+        pm = true;
+    else if (!in.Word("AM"))
+        return std::nullopt;
+    if (!in.AtEnd() || !InRange(f.hour, 1, 12)) return std::nullopt;
+    f.hour = f.hour % 12 + (pm ? 12 : 0);
+    return f;
+}
+
+// "YYYY-MM-DDTHH:MM:SS[.fff][Z|+HH:MM|-HH:MM]" (a blank may stand for the T).
+std::optional<DateFields> ReadIsoForm(std::string_view text) {
+    Scanner in(text);
+    DateFields f;
+    if (!(in.Number(4, 4, f.year) && in.Is('-') && in.Number(2, 2, f.month) && in.Is('-') &&
+          in.Number(2, 2, f.day) && (in.Is('T') || in.Is(' ')) && in.Number(2, 2, f.hour) &&
+          in.Is(':') && in.Number(2, 2, f.minute) && in.Is(':') && in.Number(2, 2, f.second)))
+        return std::nullopt;
+    int fraction = 0;
+    // The fraction of a second is read and dropped: dates count whole seconds.
+    if (in.Is('.') || in.Is(',')) {
+        if (!in.Number(1, 1, fraction)) return std::nullopt;
+        while (in.Number(1, 1, fraction)) {
+        }
+    }
+    if (in.Is('Z')) {
+        f.offsetMinutes = 0;
+    } else if (bool plus = in.Is('+'); plus || in.Is('-')) {
+        int h = 0, m = 0;
+        if (!in.Number(2, 2, h)) return std::nullopt;
+        in.Is(':');
+        if (!in.Number(2, 2, m) || !InRange(h, 0, 23) || !InRange(m, 0, 59)) return std::nullopt;
+        f.offsetMinutes = (plus ? 1 : -1) * (h * 60 + m);
+    }
+    if (!in.AtEnd()) return std::nullopt;
+    return f;
+}
+
+std::optional<WallClock::Seconds> FieldsToSeconds(const DateFields& f) {
+    using namespace std::chrono;
+    if (!InRange(f.year, 1, 9999) || !InRange(f.hour, 0, 23) || !InRange(f.minute, 0, 59) ||
+        !InRange(f.second, 0, 60))
+        return std::nullopt;
+    const year_month_day date{year{f.year}, month{static_cast<unsigned>(f.month)},
+                              day{static_cast<unsigned>(f.day)}};
+    if (!date.ok()) return std::nullopt;
+    if (f.offsetMinutes) {
+        return sys_days{date} + hours{f.hour} + minutes{f.minute - *f.offsetMinutes} +
+               seconds{f.second};
+    }
     std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
+    tm.tm_year = f.year - 1900;
+    tm.tm_mon = f.month - 1;
+    tm.tm_mday = f.day;
+    tm.tm_hour = f.hour;
+    tm.tm_min = f.minute;
+    tm.tm_sec = f.second;
     tm.tm_isdst = -1;
-    std::tm check = tm;
-    auto t = WallClock::FromLocal(tm);
-    std::tm back = WallClock::ToLocal(t);
-    // Reject dates that mktime had to normalise (31 February and the like).
-    if (back.tm_mday != check.tm_mday || back.tm_mon != check.tm_mon) return std::nullopt;
-    return t;
+    std::time_t tt = std::mktime(&tm);
+    if (tt == static_cast<std::time_t>(-1) && !(f.year == 1969 || f.year == 1970))
+        return std::nullopt;
+    return WallClock::Seconds{seconds{tt}};
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::tm LocalOf(WallClock::Seconds t) {
+    std::time_t tt = static_cast<std::time_t>(t.time_since_epoch().count());
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    return tm;
 }
 }  // namespace
 
@@ -99,29 +229,49 @@ WallClock::TimePoint WallClock::FromLocal(std::tm local) {
 }
 
 std::string WallClock::Format(TimePoint t) {
-    std::tm tm = ToLocal(t);
+    return FormatDate(ToSeconds(t));
+}
+
+std::string WallClock::FormatDate(Seconds t) {
+    std::tm tm = LocalOf(t);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
 }
 
-std::optional<WallClock::TimePoint> WallClock::Parse(const std::string& text) {
-    int mo, d, y, h, mi, s;
-    char tail;
-    if (std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &mo, &d, &y, &h, &mi, &s, &tail) !=
-        6)
-        return std::nullopt;
-    return Build(y, mo, d, h, mi, s);
+WallClock::Seconds WallClock::AddLocalDays(Seconds t, int days) {
+    // The same clock time on the local calendar, whatever daylight-saving
+    // change lies in between.
+    std::tm local = LocalOf(t);
+    local.tm_mday += days;
+    local.tm_isdst = -1;
+    return Seconds{std::chrono::seconds{std::mktime(&local)}};
+}
+
+std::optional<WallClock::Seconds> WallClock::ParseDate(const std::string& text) {
+    std::string_view trimmed = TrimBlanks(text);
+    if (auto f = ReadSlashForm(trimmed)) return FieldsToSeconds(*f);
+    if (auto f = ReadIsoForm(trimmed)) return FieldsToSeconds(*f);
+    return std::nullopt;
+}
+
+bool WallClock::IsBefore(Seconds t, TimePoint now) {
+    // Compared in seconds, so a date far beyond the nanosecond clock's end
+    // stays in the future.
+    const Seconds whole = ToSeconds(now);
+    return t < whole || (t == whole && now > TimePoint(whole.time_since_epoch()));
 }
 
 std::optional<WallClock::TimePoint> WallClock::ParseIso(const std::string& text) {
-    int y, mo, d, h, mi, s;
-    char tail;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) !=
-        6)
+    auto f = ReadIsoForm(TrimBlanks(text));
+    if (!f) return std::nullopt;
+    auto t = FieldsToSeconds(*f);
+    // Within the nanosecond clock's range of about 292 years either side of 1970.
+    constexpr int64_t kLimit = 9'000'000'000;
+    if (!t || t->time_since_epoch().count() > kLimit || t->time_since_epoch().count() < -kLimit)
         return std::nullopt;
-    return Build(y, mo, d, h, mi, s);
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(t->time_since_epoch()));
 }
 
 }  // namespace engine

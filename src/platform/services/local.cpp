@@ -58,13 +58,14 @@ const char* FormatCallName(AdFormat f) {
 // --- RecordLog -------------------------------------------------------------------
 
 void RecordLog::Add(Json record) {
+    if (!Wanted()) return;
     std::lock_guard lock(mutex_);
     if (file_) {
         // Analytics files are a convenience; a full disk must not stop the game.
         std::ofstream out(*file_, std::ios::app);
         if (out) out << record.dump() << '\n';
     }
-    pending_.push_back(std::move(record));
+    if (kept_) pending_.push_back(std::move(record));
 }
 
 Json RecordLog::Take() {
@@ -291,6 +292,7 @@ void LocalAdNetwork::Tick(double realSeconds) {
 
 void LocalEventAnalytics::LogEvent(const std::string& name,
                                    const std::vector<Parameter>& parameters) {
+    if (!log_.Wanted()) return;
     Json params = Json::object();
     for (auto& p : parameters) std::visit([&](auto& v) { params[p.name] = v; }, p.value);
     log_.Add(Json{{"service", "event"}, {"name", name}, {"params", std::move(params)}});
@@ -334,6 +336,7 @@ void LocalDesignAnalytics::SubscribeMaxImpressions() {
 }
 
 void LocalDesignAnalytics::NewDesignEvent(const std::string& eventId, std::optional<float> value) {
+    if (!log_.Wanted()) return;
     Json r{{"service", "design"}, {"id", eventId}};
     if (value) r["value"] = *value;
     log_.Add(std::move(r));
@@ -341,6 +344,7 @@ void LocalDesignAnalytics::NewDesignEvent(const std::string& eventId, std::optio
 
 void LocalDesignAnalytics::NewProgressionEvent(ProgressionStatus status,
                                                const std::string& progression, int score) {
+    if (!log_.Wanted()) return;
     log_.Add(Json{{"service", "design"},
                   {"progression", progression},
                   {"status", std::string(ToString(status))},
@@ -349,6 +353,7 @@ void LocalDesignAnalytics::NewProgressionEvent(ProgressionStatus status,
 
 void LocalDesignAnalytics::NewAdEvent(AdAction action, AdKind kind, const std::string& network,
                                       const std::string& placement) {
+    if (!log_.Wanted()) return;
     log_.Add(Json{{"service", "design"},
                   {"ad",
                    {{"action", std::string(ToString(action))},

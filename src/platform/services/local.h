@@ -2,6 +2,7 @@
 // Local stand-ins for the outside services, shared by the scripted runner and
 // the desktop player. Everything they are asked is recorded so that tests and
 // the runner's dumps can show it.
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -30,8 +31,13 @@ class RecordLog {
     void Add(Json record);
     Json Take();  // a JSON array of what was added since the last Take
     const std::optional<std::filesystem::path>& File() const { return file_; }
+    // Off: nobody will read the records (a long simulation), so they are not
+    // kept (a file still gets them); writers may skip building them.
+    void SetKept(bool kept) { kept_ = kept; }
+    bool Wanted() const { return kept_ || file_.has_value(); }
 
   private:
+    std::atomic<bool> kept_{true};
     std::mutex mutex_;
     Json pending_ = Json::array();
     std::optional<std::filesystem::path> file_;

@@ -44,12 +44,47 @@ g = start(os.path.join(work, "new"))
 try:
     d = g.wait(lambda d: in_level(d) and hand_over(d, "AddMachineBtn"), 90, "the first tutorial step")
     check_layout(d, "new game, tutorial step 1")
+    # The hand is drawn: a skin-coloured finger just above its tip (it points down).
+    g.shot(os.path.join(work, "hand.png"))
+    tip = g.doc()["hand"]["tip"]
+    pixel = subprocess.run(["convert", os.path.join(work, "hand.png"), "-format",
+                            "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]",
+                            "-crop", "1x1+%d+%d" % (tip[0], tip[1] - 35), "info:"],
+                           capture_output=True, text=True).stdout.split()
+    r, gr, b = (int(v) for v in pixel)
+    print("hand: tip %s, finger pixel %s" % (tip, pixel))
+    if not (r > 220 and 180 < gr < 240 and 140 < b < 210):
+        raise SystemExit("FAIL: no hand drawn above the tip %s (pixel %s)" % (tip, pixel))
     time.sleep(3)  # the level's title card goes
     shot(g, "01-new-game-tutorial")
     g.click("AddMachineBtn")
     d = g.wait(lambda d: hand_over(d, "SellBtn"), 90, "the hand over the sell button")
     check_layout(d, "tutorial step 2")
     shot(g, "02-tutorial-sell")
+    g.click("SellBtn")
+    d = g.wait(lambda d: hand_over(d, "AddMachineBtn"), 90, "the hand over add-machine again")
+    check_layout(d, "tutorial step 3")
+    shot(g, "02b-tutorial-buy-again")
+    g.click("AddMachineBtn")
+    g.wait(lambda d: not d["hand"]["visible"], 20, "the third step to end")
+    time.sleep(1.0)  # the dump is written every few frames: let it catch up
+
+    # The third machine is the player's own purchase, once it can be paid in cash.
+    def affordable(d):
+        c = g.control("AddMachineBtn", d)
+        return c is not None and "AD" not in c["text"]
+    end = time.time() + 120
+    while not affordable(g.doc()):
+        if time.time() > end:
+            raise SystemExit("FAIL: no cash for a third machine after two minutes of selling")
+        time.sleep(4.0)
+        g.click("SellBtn")
+        time.sleep(1.0)
+    check_layout(g.doc(), "between the tutorial's steps")
+    g.click("AddMachineBtn")
+    d = g.wait(lambda d: hand_over(d, "MergeBtn"), 60, "the hand over merge")
+    check_layout(d, "tutorial step 4")
+    shot(g, "02c-tutorial-merge")
 finally:
     g.quit()
 
@@ -72,21 +107,29 @@ try:
                          % invest["text"])
     shot(g, "04-factory")
     time.sleep(2.0)
+
+    def changed(a, b):
+        # Pixels that differ round the box's spot at the far end of the line.
+        out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "8%", "-extract", "200x140+260+260",
+                              a, b, "null:"], capture_output=True, text=True).stderr.strip()
+        return float(out.split()[0])
+
+    a, b = os.path.join(work, "sale-a.png"), os.path.join(work, "sale-b.png")
+    g.shot(a)
+    time.sleep(0.6)
+    g.shot(b)
+    still = changed(a, b)  # the line running, no sale
     g.click("SellBtn")
     time.sleep(0.35)
-    g.shot(os.path.join(work, "sale-a.png"))
+    g.shot(a)
     time.sleep(0.6)
-    g.shot(os.path.join(work, "sale-b.png"))
+    g.shot(b)
     if shots:
-        subprocess.run(["cp", os.path.join(work, "sale-a.png"), os.path.join(shots, "05-sale.png")])
-    # The leaving box moves: the picture round the box's spot changes between the frames.
-    diff = subprocess.run(["compare", "-metric", "AE", "-fuzz", "8%",
-                           "-extract", "200x140+260+260",
-                           os.path.join(work, "sale-a.png"), os.path.join(work, "sale-b.png"),
-                           "null:"], capture_output=True, text=True).stderr.strip()
-    print("sale: %s pixels changed round the box" % diff)
-    if float(diff.split()[0]) < 1500:
-        raise SystemExit("FAIL: the leaving box does not visibly move (%s pixels changed)" % diff)
+        subprocess.run(["cp", a, os.path.join(shots, "05-sale.png")])
+    moving = changed(a, b)
+    print("sale: %d pixels changed round the box while it leaves, %d without a sale" % (moving, still))
+    if moving < still + 1500:
+        raise SystemExit("FAIL: the leaving box does not visibly move (%d against %d)" % (moving, still))
 
     for opener, closer, name in (("ShopBtn", "CloseBtn", "06-store"),
                                  ("SettingsBtn", "CloseBtn", "07-settings"),
@@ -95,29 +138,41 @@ try:
         time.sleep(1.5)
         d = g.wait(lambda d: g.control(closer, d) is not None, 20, closer)
         check_layout(d, name[3:])
-        if name == "08-market":
+        shot(g, name)
+        if name == "08-market" and shots:
+            # Draw a buyer; it walks to the stall, takes a box, and diamonds fly.
             for _ in range(5):
                 g.click("PromoteBtn")
                 time.sleep(0.3)
-            time.sleep(6.0)
-        shot(g, name)
-        g.click(closer)
-        g.wait(lambda d: g.control("SellBtn", d) is not None, 20, "the factory again")
+            for k in range(8):
+                time.sleep(2.0)
+                shot(g, "08-market-buyer-%d" % k)
+        for attempt in range(3):  # a click that lands mid-frame can be missed: try again
+            g.click(closer)
+            try:
+                g.wait(lambda d: g.control("SellBtn", d) is not None, 8, "the factory again")
+                break
+            except SystemExit:
+                if attempt == 2:
+                    raise
         time.sleep(0.8)
 
-    # A boost: the sandbox advert, then the boost running.
-    g.click("SpeedUpBtn")
-    d = g.wait(lambda d: d["advert"] is not None, 30, "the rewarded advert")
-    check_layout(d, "advert")
-    shot(g, "09-advert")
-    d = g.wait(lambda d: d["advert"] and d["advert"]["closeAvailable"] and d["advert"]["rewardEarned"],
-               60, "the advert's reward")
-    g.click("AdvertClose")
-    g.wait(lambda d: d["advert"] is None, 20, "the advert to close")
-    time.sleep(1.0)
-    d = g.wait(lambda d: True)
-    check_layout(d, "speed boost running")
-    shot(g, "10-speed-boost")
+    # The boosts, one after the other: the sandbox advert, then each boost running.
+    for n, (button, name) in enumerate((("SpeedUpBtn", "speed"), ("PriceUpBtn", "price"),
+                                        ("AutoTapBtn", "auto-tap"))):
+        g.click(button)
+        d = g.wait(lambda d: d["advert"] is not None, 30, "the rewarded advert")
+        check_layout(d, "advert")
+        if n == 0:
+            shot(g, "09-advert")
+        d = g.wait(lambda d: d["advert"] and d["advert"]["closeAvailable"] and d["advert"]["rewardEarned"],
+                   60, "the advert's reward")
+        g.click("AdvertClose")
+        g.wait(lambda d: d["advert"] is None, 20, "the advert to close")
+        time.sleep(1.0)
+        d = g.wait(lambda d: True)
+        check_layout(d, name + " boost running")
+        shot(g, "10-%s-boost" % name)
 finally:
     g.quit()
 
@@ -133,6 +188,24 @@ for level in (1, 2, 3):
         g.wait(lambda d: in_level(d), 90, "level %d" % (level + 1))
         time.sleep(5.0)
         shot(g, "%02d-level-%d" % (10 + level, level + 1))
+    finally:
+        g.quit()
+# --- the ad-free offer: it follows the first interstitial, 90 s of game time in ----------
+if shots:
+    data = os.path.join(work, "offer")
+    save(data, ["set tutorialIndex 4", "set unlockedLevel 1", "set selectedLevel 1",
+                "set levelData.1.machineCounters [3,3,2,2,1,1,1]"])
+    g = start(data)
+    try:
+        g.wait(lambda d: d["advert"] is not None and d["advert"]["closeAvailable"], 260,
+               "the first interstitial")
+        g.click("AdvertClose")
+        d = g.wait(lambda d: d["advert"] is None and g.control("WatchAdsBtn", d) is not None, 30,
+                   "the ad-free offer")
+        time.sleep(1.0)
+        d = g.wait(lambda d: True)
+        check_layout(d, "ad-free offer")
+        shot(g, "14-ad-free-offer")
     finally:
         g.quit()
 print("PASS")

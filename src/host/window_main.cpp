@@ -1,0 +1,44 @@
+// `confectory-window`: the game window, started by `confectory` (which reads
+// and checks the command line) so that the headless commands never load the
+// window's libraries. Installed beside `confectory`; not meant to be run by hand.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "host/desktop/desktop.h"
+#include "platform/engine/files.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    CLI::App app{"The Confectory game window; start it as `confectory`."};
+    desktop::Options options;
+    std::string dataDir;
+    std::optional<std::string> screenshot;
+    app.add_option("--data-dir", dataDir)->required();
+    app.add_option("--width", options.width)->required();
+    app.add_option("--height", options.height)->required();
+    app.add_option("--screenshot", screenshot);
+    app.add_option("--after", options.screenshotAfter);
+    app.add_option("--seed", options.seed);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    options.dataDir = dataDir;
+    if (screenshot) options.screenshot = fs::path(*screenshot);
+    if (auto st = engine::PrepareDataDirectory(options.dataDir); !st.ok()) {
+        std::cerr << "confectory: " << st.error() << '\n';
+        return 2;
+    }
+    auto lock = engine::DataDirectoryLock::Acquire(options.dataDir);
+    if (!lock) {
+        std::cerr << "confectory: " << lock.error() << "; nothing was read or saved\n";
+        return 1;
+    }
+    return desktop::Run(options);
+}
