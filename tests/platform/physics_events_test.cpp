@@ -1,10 +1,10 @@
 // Contact and trigger events: collected in the world's step, delivered after it.
-#include "platform/engine/physics.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/engine/physics.h"
 
 using namespace engine;
 

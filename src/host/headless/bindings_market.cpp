@@ -18,20 +18,26 @@ Json Level(engine::AudioMixer& mixer, const char* name) {
 
 void BindMarket(Runner& runner) {
     // A run never opens links: a new run's opener records what the game asked to open.
-    runner.AddDumpMember("audio", [](Runner& r) {
-        engine::AudioMixer& mixer = engine::AudioMixer::Of(r.engine());
-        Json played = Json::array();
-        for (const auto& clip : engine::AudioLog::Of(r.engine()).Take())
-            played.push_back(clip.clip);
-        return Json{{"musicVolume", Level(mixer, "musicVolume")},
-                    {"sfxVolume", Level(mixer, "sfxVolume")},
-                    {"played", played}};
-    }, [](Runner& r) { (void)engine::AudioLog::Of(r.engine()).Take(); });
-    runner.AddDumpMember("links", [](Runner&) {
-        Json opened = Json::array();
-        for (const auto& link : engine::SystemLinks::TakeRecorded()) opened.push_back(link);
-        return opened;
-    }, [](Runner&) { (void)engine::SystemLinks::TakeRecorded(); });
+    runner.AddDumpMember(
+        "audio",
+        [](Runner& r) {
+            engine::AudioMixer& mixer = engine::AudioMixer::Of(r.engine());
+            Json played = Json::array();
+            for (const auto& clip : engine::AudioLog::Of(r.engine()).Take())
+                played.push_back(clip.clip);
+            return Json{{"musicVolume", Level(mixer, "musicVolume")},
+                        {"sfxVolume", Level(mixer, "sfxVolume")},
+                        {"played", played}};
+        },
+        [](Runner& r) { (void)engine::AudioLog::Of(r.engine()).Take(); });
+    runner.AddDumpMember(
+        "links",
+        [](Runner&) {
+            Json opened = Json::array();
+            for (const auto& link : engine::SystemLinks::TakeRecorded()) opened.push_back(link);
+            return opened;
+        },
+        [](Runner&) { (void)engine::SystemLinks::TakeRecorded(); });
 }
 
 }  // namespace headless
