@@ -1,6 +1,9 @@
 #include "platform/engine/wall_clock.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <string_view>
 
@@ -19,7 +22,66 @@ ClockState* State() {
     return s ? &s->Get<ClockState>() : nullptr;
 }
 
-static_assert(sizeof(std::time_t) >= 8, "dates up to the year 9999 need a 64-bit time_t");
+// The C library's time zone is the process's: runs on several threads take
+// turns at it (its own lock is one that race checkers cannot see).
+std::mutex& TimeZoneMutex() {
+    static std::mutex m;
+    return m;
+}
+std::tm* LocalTimeR(const std::time_t* tt, std::tm* tm) {
+    std::lock_guard lock(TimeZoneMutex());
+    return ::localtime_r(tt, tm);
+}
+std::time_t MkTime(std::tm* tm) {
+    std::lock_guard lock(TimeZoneMutex());
+    return std::mktime(tm);
+}
+
+// Where time_t has 64 bits the C library converts local dates up to 9999
+// itself. Where it has only 32 (the browser build), dates past 2038 are
+// converted with the zone offset of the nearest moment time_t can hold.
+constexpr bool kWideTime = sizeof(std::time_t) >= 8;
+
+int64_t ZoneOffsetAt(int64_t utcSeconds) {
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min() + 86'400LL;
+    constexpr int64_t hi = std::numeric_limits<int32_t>::max() - 86'400LL;
+    auto tt = static_cast<std::time_t>(std::clamp(utcSeconds, lo, hi));
+    std::tm tm{};
+    LocalTimeR(&tt, &tm);
+    return static_cast<int64_t>(tm.tm_gmtoff);
+}
+
+// Local calendar fields of a moment, through the zone offset (narrow time_t only).
+std::tm NarrowLocalOf(int64_t utcSeconds) {
+    using namespace std::chrono;
+    const int64_t local = utcSeconds + ZoneOffsetAt(utcSeconds);
+    int64_t days = local / 86'400;
+    int64_t rest = local % 86'400;
+    if (rest < 0) {
+        rest += 86'400;
+        --days;
+    }
+    const year_month_day date{sys_days{std::chrono::days{days}}};
+    std::tm tm{};
+    tm.tm_year = static_cast<int>(date.year()) - 1900;
+    tm.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    tm.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+    tm.tm_hour = static_cast<int>(rest / 3600);
+    tm.tm_min = static_cast<int>(rest / 60 % 60);
+    tm.tm_sec = static_cast<int>(rest % 60);
+    return tm;
+}
+
+// Seconds since the epoch of local calendar fields (narrow time_t only); the
+// fields may run over (a day of 32 is the next month's first).
+int64_t NarrowFromLocal(const std::tm& tm) {
+    using namespace std::chrono;
+    const year_month_day first{year{tm.tm_year + 1900} / 1 / 1};
+    const auto month = year_month{first.year(), std::chrono::month{1}} + months{tm.tm_mon};
+    const int64_t days = sys_days{month / 1}.time_since_epoch().count() + tm.tm_mday - 1;
+    const int64_t asUtc = days * 86'400 + tm.tm_hour * 3600LL + tm.tm_min * 60LL + tm.tm_sec;
+    return asUtc - ZoneOffsetAt(asUtc);
+}
 
 bool InRange(int v, int lo, int hi) {
     return v >= lo && v <= hi;
@@ -152,10 +214,11 @@ std::optional<WallClock::Seconds> FieldsToSeconds(const DateFields& f) {
     tm.tm_min = f.minute;
     tm.tm_sec = f.second;
     tm.tm_isdst = -1;
-    std::time_t tt = std::mktime(&tm);
+    if constexpr (!kWideTime) return WallClock::Seconds{seconds{NarrowFromLocal(tm)}};
+    std::time_t tt = MkTime(&tm);
     if (tt == static_cast<std::time_t>(-1) && !(f.year == 1969 || f.year == 1970))
         return std::nullopt;
-    return WallClock::Seconds{seconds{tt}};
+    return WallClock::Seconds{seconds{static_cast<int64_t>(tt)}};
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -167,9 +230,10 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 std::tm LocalOf(WallClock::Seconds t) {
+    if constexpr (!kWideTime) return NarrowLocalOf(t.time_since_epoch().count());
     std::time_t tt = static_cast<std::time_t>(t.time_since_epoch().count());
     std::tm tm{};
-    localtime_r(&tt, &tm);
+    LocalTimeR(&tt, &tm);
     return tm;
 }
 }  // namespace
@@ -201,30 +265,16 @@ bool WallClock::IsSimulated() {
     return s && s->simulated;
 }
 
-// The C library's time zone is the process's: runs on several threads take
-// turns at it (its own lock is one that race checkers cannot see).
-namespace {
-std::mutex& TimeZoneMutex() {
-    static std::mutex m;
-    return m;
-}
-}  // namespace
-
 std::tm WallClock::ToLocal(TimePoint t) {
     std::time_t tt = std::chrono::system_clock::to_time_t(t);
     std::tm tm{};
-    std::lock_guard lock(TimeZoneMutex());
-    localtime_r(&tt, &tm);
+    LocalTimeR(&tt, &tm);
     return tm;
 }
 
 WallClock::TimePoint WallClock::FromLocal(std::tm local) {
     local.tm_isdst = -1;
-    std::time_t tt;
-    {
-        std::lock_guard lock(TimeZoneMutex());
-        tt = std::mktime(&local);
-    }
+    std::time_t tt = MkTime(&local);
     return std::chrono::system_clock::from_time_t(tt);
 }
 
@@ -246,7 +296,8 @@ WallClock::Seconds WallClock::AddLocalDays(Seconds t, int days) {
     std::tm local = LocalOf(t);
     local.tm_mday += days;
     local.tm_isdst = -1;
-    return Seconds{std::chrono::seconds{std::mktime(&local)}};
+    if constexpr (!kWideTime) return Seconds{std::chrono::seconds{NarrowFromLocal(local)}};
+    return Seconds{std::chrono::seconds{static_cast<int64_t>(MkTime(&local))}};
 }
 
 std::optional<WallClock::Seconds> WallClock::ParseDate(const std::string& text) {
