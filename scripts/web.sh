@@ -168,7 +168,8 @@ game_start=$(date +%s)
 # Configured once; ninja reruns CMake itself when the build files change.
 if [ ! -f "$out/build.ninja" ] || ! grep -q "^CONFECTORY_WEB_PREFIX:PATH=$prefix\$" "$out/CMakeCache.txt"; then
   emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCONFECTORY_WEB_PREFIX="$prefix" -DCONFECTORY_WEB_HOST_INCLUDE="$hostinc" >"$cache/game-configure.log" 2>&1 ||
+    -DCONFECTORY_WEB_PREFIX="$prefix" -DCONFECTORY_WEB_HOST_INCLUDE="$hostinc" \
+    >"$cache/game-configure.log" 2>&1 ||
     {
       tail -30 "$cache/game-configure.log"
       exit 1

@@ -140,7 +140,7 @@ void BuildCelebration(engine::Scene& scene, int level, const std::string& name) 
     GameObject* burst = scene.CreateObject("CelebrationConfetti");
     burst->localPosition = {0.0f, 4.0f, 6.0f};
     auto* fx = burst->AddComponent<engine::ParticleSystem>();
-    fx->burstCount = 140;
+    fx->burstCount = 80;
     fx->duration = 2.2f;
     fx->startSize = 0.28f;
     fx->startSpeed = 5.0f;

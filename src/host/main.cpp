@@ -2,26 +2,25 @@
 // runner) and `simulate` (balance bot), and with none the game window, which
 // lives in `confectory-window` beside this executable so that the headless
 // commands load no window, graphics or sound libraries.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "content/level_data.h"
 #include "host/headless/cli_checks.h"
 #include "host/headless/runner.h"
 #include "host/headless/simulate.h"
 #include "platform/engine/files.h"
-
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -195,10 +194,9 @@ int Main(int argc, char** argv) {
                      "greedy --hours 1\n";
         return 1;
     }
-    std::vector<std::string> args{windowExe.string(), "--data-dir", dir.string(),
-                                  "--width",          std::to_string(w),
-                                  "--height",         std::to_string(h),
-                                  "--seed",           std::to_string(seed)};
+    std::vector<std::string> args{windowExe.string(), "--data-dir",      dir.string(),
+                                  "--width",          std::to_string(w), "--height",
+                                  std::to_string(h),  "--seed",          std::to_string(seed)};
     if (screenshot) {
         args.insert(args.end(), {"--screenshot", *screenshot, "--after", std::to_string(after)});
     }

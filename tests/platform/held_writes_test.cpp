@@ -18,7 +18,7 @@ TEST(HeldWritesTest, WritesInTheFolderStayInMemoryUntilFlushedOnce) {
         EXPECT_FALSE(fs::exists(save));
         EXPECT_TRUE(engine::FileExists(save));
         EXPECT_EQ(*engine::ReadAllText(save), "second");
-        EXPECT_FALSE(engine::ReadAllText(save, 3).ok());  // the size limit still holds
+        EXPECT_FALSE(engine::ReadAllText(save, 3).ok());        // the size limit still holds
         EXPECT_EQ(*engine::ReadAllText(elsewhere), "outside");  // other folders as ever
         EXPECT_EQ(hold.HeldWriteCount(), 2u);
         // A second holder of another folder holds that one.

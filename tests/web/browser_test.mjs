@@ -124,11 +124,16 @@ try {
   console.log(`machines: ${before} before the tap, ${after} after`);
 
   // A reload straight away: leaving the page is quitting, which saves.
+  const tutorialStep = () => page.evaluate(() => window.confectory.state().tutorialIndex);
+  const stepBefore = await tutorialStep();
   await page.reload();
   await openLevel();
   const reloaded = await machines();
   console.log(`machines after a reload: ${reloaded}`);
   if (reloaded !== after) fail(`the reload lost the machine (${reloaded}, expected ${after})`);
+  const stepAfter = await tutorialStep();
+  if (stepAfter !== stepBefore)
+    fail(`the reload put the tutorial back from step ${stepBefore} to ${stepAfter}`);
 
   // The rest of the tutorial as a player taps through it: each step's hand
   // points at the control to tap (sell the box, buy another, merge three).

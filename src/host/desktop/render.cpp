@@ -4,11 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <tuple>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "host/desktop/gl.h"  // the one GL header
 #include "host/desktop/mesh.h"

@@ -9,8 +9,8 @@ namespace desktop {
 
 struct Resident {
     int64_t totalKb = 0;
-    int64_t anonymousKb = 0;   // not backed by a file (heaps, the driver's buffers, JIT code)
-    int64_t driverFilesKb = 0; // the driver's own libraries (Mesa, LLVM, GL dispatch, DRM)
+    int64_t anonymousKb = 0;    // not backed by a file (heaps, the driver's buffers, JIT code)
+    int64_t driverFilesKb = 0;  // the driver's own libraries (Mesa, LLVM, GL dispatch, DRM)
 };
 
 inline bool IsDriverFile(const std::string& path) {

@@ -380,6 +380,7 @@ void Runner::Execute(const std::string& rawLine, std::ostream& out) {
     std::string line = Trim(rawLine);
     if (line.empty() || line[0] == '#') return;
     auto words = SplitWords(line);
+    if (words.empty()) return;  // only blanks (form feeds and the like that Trim keeps)
     std::string cmd = words[0];
     Args args(words.begin() + 1, words.end());
     if (cmd == "dump") {

@@ -6,14 +6,15 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 // EM_ASM's JavaScript names its arguments $0, $1, ...
@@ -45,8 +46,8 @@ struct Page {
     double lastMs = 0;
     bool audioOpen = false;
     bool ended = false;
-    // What the save file looked like when it was last handed to the storage.
-    std::string storedStamp;
+    // The save file's text when it was last handed to the storage.
+    std::string storedText;
     std::string ui;
     std::string state;
     // ?bench=N: the mean time of N level frames, as CONFECTORY_BENCH_FRAMES on the desktop.
@@ -58,19 +59,22 @@ struct Page {
 
 Page* g_page = nullptr;
 
-std::string SaveStamp() {
-    struct stat st {};
-    const std::string path = std::string(kDataDir) + "/data.json";
-    if (::stat(path.c_str(), &st) != 0) return "";
-    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-           std::to_string(st.st_size);
+// The save file's text ("" when there is none). Compared whole, not by its
+// time stamp: two saves within one tick of the file system's clock, the same
+// size, would look alike.
+std::string SaveText() {
+    std::ifstream in(std::string(kDataDir) + "/data.json", std::ios::binary);
+    if (!in) return "";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // Copies /data to IndexedDB when the game has written it since the last copy.
 void StoreIfChanged() {
-    const std::string stamp = SaveStamp();
-    if (stamp.empty() || stamp == g_page->storedStamp) return;
-    g_page->storedStamp = stamp;
+    std::string text = SaveText();
+    if (text.empty() || text == g_page->storedText) return;
+    g_page->storedText = std::move(text);
     EM_ASM({ Module.confectoryStore(); });
 }
 
@@ -178,7 +182,7 @@ EMSCRIPTEN_KEEPALIVE const char* confectory_state() {
 
 // Whether the save as it is now has been handed to the browser's storage.
 EMSCRIPTEN_KEEPALIVE int confectory_stored() {
-    return g_page && SaveStamp() == g_page->storedStamp ? 1 : 0;
+    return g_page && SaveText() == g_page->storedText ? 1 : 0;
 }
 }
 
@@ -239,7 +243,7 @@ int main(int argc, char** argv) {
         EM_ASM({ Module.confectoryFailed(UTF8ToString($0)); }, err.c_str());
         return 1;
     }
-    page.storedStamp = SaveStamp();
+    page.storedText = SaveText();
     EM_ASM({ Module.confectoryStarted(); });
     // The browser's animation frames drive the game; main returns and the
     // page keeps running.

@@ -14,6 +14,8 @@ target_compile_options(confectory_options INTERFACE -fexceptions
   # libc++ 13 has only the Coroutines TS header; clang lowers it, with a note.
   -Wno-deprecated-experimental-coroutine)
 target_link_options(confectory_options INTERFACE -fexceptions)
+# Third-party headers (Bullet, SDL, glm) are system folders below, so the
+# warnings are our code's only.
 # No threads without cross-origin isolation: services do their work inline.
 target_compile_definitions(confectory_options INTERFACE CONFECTORY_NO_THREADS=1)
 target_include_directories(confectory_options SYSTEM INTERFACE ${CONFECTORY_WEB_HOST_INCLUDE}
@@ -34,8 +36,9 @@ add_executable(confectory ${web_srcs} ${desktop_srcs} ${PROJECT_SOURCE_DIR}/src/
 # stb_image_write is header-only here (Debian's header, compiled in).
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/host/image/png.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS CONFECTORY_STB_IMPLEMENTATION=1)
+# A system folder, so that the header's own style draws no warnings.
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/host/image/png.cpp APPEND PROPERTY
-  INCLUDE_DIRECTORIES /usr/include/stb)
+  COMPILE_OPTIONS -isystem /usr/include/stb)
 set_target_properties(confectory PROPERTIES OUTPUT_NAME index SUFFIX .html)
 target_link_libraries(confectory PRIVATE confectory_content
   ${web_prefix}/lib/libSDL2_ttf.a ${web_prefix}/lib/libfreetype.a

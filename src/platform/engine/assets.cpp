@@ -14,10 +14,12 @@ fs::path RunningProgram() {
     return ec ? fs::path() : exe;
 }
 
+#if defined(CONFECTORY_SOURCE_DIR) && defined(CONFECTORY_BUILD_DIR)
 bool SameFolder(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     return fs::equivalent(a, b, ec);
 }
+#endif
 
 }  // namespace
 

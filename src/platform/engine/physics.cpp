@@ -200,10 +200,10 @@ struct PhysicsWorld::Pile {
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
-    // Bullet keeps these two rules process-wide; they are the same for every
-    // run, so they are set once, whichever run's world comes first.
-    static std::once_flag rules;
-    std::call_once(rules, [] {
+    // Bullet keeps these two rules process-wide: set once, before any world
+    // steps, whichever thread makes the first world.
+    static std::once_flag rulesSet;
+    std::call_once(rulesSet, [] {
         // Friction of a pair: the mean of the two, as most engines do.
         gCalculateCombinedFrictionCallback = [](const btCollisionObject* a,
                                                 const btCollisionObject* b) {
