@@ -13,7 +13,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-int RunWindow(int argc, char** argv) {
+
+int Main(int argc, char** argv) {
     CLI::App app{"The Confectory game window; start it as `confectory`."};
     desktop::Options options;
     std::string dataDir;
@@ -43,15 +44,14 @@ int RunWindow(int argc, char** argv) {
     }
     return desktop::Run(options);
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
-        return RunWindow(argc, argv);
+        return Main(argc, argv);
     } catch (const std::exception& e) {
-        std::cerr << "confectory: " << e.what() << '\n';
-    } catch (...) {
-        std::cerr << "confectory: unknown error\n";
+        std::cerr << "confectory: internal error: " << e.what() << '\n';
+        return 1;
     }
-    return 1;
 }

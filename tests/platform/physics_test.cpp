@@ -49,7 +49,7 @@ struct PhysicsTest : ::testing::Test {
         return o;
     }
     void Seconds(double s) {
-        for (long i = 0; i < std::lround(s * 50.0); ++i) engine->Step(kStep);
+        for (int i = 0; i < static_cast<int>(std::lround(s * 50.0)); ++i) engine->Step(kStep);
     }
     PhysicsWorld& World() { return PhysicsWorld::Of(*engine); }
 };

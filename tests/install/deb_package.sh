@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The Debian package on a fresh Debian 12 root: apt installs it with the
+# dependencies it declares, `confectory script` and `confectory --screenshot`
+# (under Xvfb) run there, and removing it leaves none of its files behind.
+#
+#   deb_package.sh BUILD_DIR
+#
+# The root is made once with debootstrap (about 100 s and 500 MB) into a cache
+# folder outside the tree and reused; each run works on a throw-away overlay
+# of it. Skips (77) when the root cannot be made: not root, no debootstrap,
+# no overlay or bind mounts, no reachable Debian mirror.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+skip() { echo "SKIP: $*"; exit 77; }
+
+[ "$(id -u)" -eq 0 ] || skip "needs root (debootstrap, chroot, mounts)"
+for tool in debootstrap chroot mount cpack apt-get flock; do
+  command -v "$tool" >/dev/null || skip "$tool is missing"
+done
+
+cache="${CONFECTORY_DEB_ROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/confectory}"
+base="$cache/debian12-root"
+mkdir -p "$cache"
+
+# --- The cached root, made once (under a lock: parallel runs wait).
+exec 9>"$cache/debian12-root.lock"
+flock 9
+if [ ! -f "$base/.complete" ]; then
+  # Debian's mirror as this machine's apt knows it.
+  mirror=$(apt-get indextargets --format '$(REPO_URI)' 2>/dev/null | grep -v -- '-security' |
+    grep -m1 '/debian/\?$' || true)
+  [ -n "$mirror" ] || skip "no Debian mirror in the apt configuration"
+  rm -rf "$base" "$base.new"
+  start=$(date +%s)
+  if ! debootstrap --variant=minbase --include=xvfb,xauth bookworm "$base.new" "$mirror" \
+      >"$cache/debootstrap.log" 2>&1; then
+    rm -rf "$base.new"
+    skip "debootstrap failed (see $cache/debootstrap.log)"
+  fi
+  chroot "$base.new" apt-get clean
+  touch "$base.new/.complete"
+  mv "$base.new" "$base"
+  echo "made the Debian 12 root in $(($(date +%s) - start)) s"
+fi
+flock -u 9
+
+# --- The package, built from this build tree into a folder of its own.
+work=$(mktemp -d)
+root="$work/root"
+mounts=()
+cleanup() {
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[$i]}" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >/dev/null)
+deb=$(ls "$work"/pkg/confectory_*_amd64.deb)
+echo "package: $(basename "$deb")"
+
+# --- A throw-away copy of the root: an overlay, or a plain copy without one.
+mkdir -p "$root" "$work/upper" "$work/over"
+if mount -t overlay overlay -o "lowerdir=$base,upperdir=$work/upper,workdir=$work/over" "$root" \
+    2>/dev/null; then
+  mounts+=("$root")
+else
+  cp -a "$base/." "$root/"
+fi
+mount_in() {  # mount_in ARGS... TARGET
+  mount "$@" || skip "cannot mount ${*: -1}"
+  mounts+=("${@: -1}")
+}
+mount_in -t proc proc "$root/proc"
+mount_in --bind /dev "$root/dev"
+mount_in -t tmpfs tmpfs "$root/tmp"
+# Downloaded packages are kept between runs.
+mkdir -p "$cache/archives/partial"
+mount_in --bind "$cache/archives" "$root/var/cache/apt/archives"
+cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+cp "$deb" "$root/tmp/"
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+start=$(date +%s)
+in_root apt-get update -qq >/dev/null 2>&1 || skip "apt-get update failed in the root (no mirror?)"
+if ! in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "/tmp/$(basename "$deb")" >"$work/install.log" 2>&1; then
+  cat "$work/install.log"
+  echo "FAIL: apt could not install the package"
+  exit 1
+fi
+echo "installed in $(($(date +%s) - start)) s"
+in_root dpkg-query -L confectory >"$work/files"
+
+# A scenario: the designer prices come from the installed assets.
+printf 'wait 3\ndump\nquit\n' >"$root/tmp/look.scn"
+if out=$(in_root confectory script /tmp/look.scn 2>&1); then
+  grep -q '"totalCash"' <<<"$out" || bad "script: no dump in: $(head -c 300 <<<"$out")"
+else
+  bad "script failed: $(tail -c 600 <<<"$out")"
+fi
+
+# A screenshot of the window under Xvfb, with a display server of the root's own.
+in_root mkdir -p /tmp/data
+if out=$(in_root env SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 800x1400x24" \
+    confectory --data-dir /tmp/data --screenshot /tmp/shot.png --after 2 2>&1); then
+  head -c 8 "$root/tmp/shot.png" | od -An -c | grep -q 'P   N   G' ||
+    bad "--screenshot wrote no PNG"
+  grep -q "OpenGL renderer" <<<"$out" || bad "the log does not name the GL renderer"
+else
+  bad "--screenshot failed: $(tail -c 600 <<<"$out")"
+fi
+
+# Removing it leaves no file of the package behind.
+in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq confectory >/dev/null 2>&1 ||
+  bad "apt could not remove the package"
+left=()
+while IFS= read -r f; do
+  [ -d "$root$f" ] && [ ! -L "$root$f" ] && continue  # shared folders (/usr/share/...) stay
+  [ -e "$root$f" ] || [ -L "$root$f" ] && left+=("$f")
+done <"$work/files"
+[ -d "$root/usr/share/confectory" ] && left+=("/usr/share/confectory/")
+[ ${#left[@]} -eq 0 ] || bad "left behind after removal: ${left[*]}"
+
+[ "$fail" -eq 0 ] && echo "PASS: installed, ran and removed cleanly"
+exit "$fail"
