@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "content/widgets.h"
 #include "game/factory/game_controller.h"
 #include "game/hud/camera_drag.h"
 #include "game/hud/count_up_text.h"
@@ -21,7 +22,6 @@ namespace {
 
 // Portrait phone palette.
 constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr glm::vec4 kInk{0.20f, 0.12f, 0.10f, 1.0f};
 constexpr glm::vec4 kPanel{0.12f, 0.10f, 0.16f, 0.72f};
 constexpr glm::vec4 kGold{1.00f, 0.84f, 0.25f, 1.0f};
 constexpr glm::vec4 kGreen{0.30f, 0.72f, 0.36f, 1.0f};
@@ -42,52 +42,6 @@ constexpr float kBoostTopY = 330.0f;  // centre of the first boost, from the top
 constexpr float kBoostStep = 114.0f;
 constexpr glm::vec2 kPurchaseSize{216, 120};
 constexpr float kPurchaseY = 196.0f;  // centre, from the bottom
-
-GameObject* Widget(GameObject* parent, const std::string& name, glm::vec2 anchorMin,
-                   glm::vec2 anchorMax, glm::vec2 size, glm::vec2 position = {0.0f, 0.0f}) {
-    GameObject* obj = parent->CreateChild(name);
-    auto* rt = obj->AddComponent<engine::RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->sizeDelta = size;
-    rt->anchoredPosition = position;
-    return obj;
-}
-
-GameObject* At(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 size,
-               glm::vec2 position = {0.0f, 0.0f}) {
-    return Widget(parent, name, anchor, anchor, size, position);
-}
-
-// Stretches over the whole parent.
-GameObject* Cover(GameObject* parent, const std::string& name) {
-    return Widget(parent, name, {0, 0}, {1, 1}, {0, 0});
-}
-
-engine::Image* Paint(GameObject* obj, glm::vec4 color, float cornerRadius = 0.0f,
-                     bool raycast = false) {
-    auto* img = obj->AddComponent<engine::Image>();
-    img->color = color;
-    img->cornerRadius = cornerRadius;
-    img->raycastTarget = raycast;
-    return img;
-}
-
-engine::Text* Write(GameObject* obj, std::string text, float size, glm::vec4 color,
-                    bool bold = true) {
-    auto* t = obj->AddComponent<engine::Text>();
-    t->text = std::move(text);
-    t->fontSize = size;
-    t->color = color;
-    t->bold = bold;
-    return t;
-}
-
-engine::Text* Caption(GameObject* parent, const std::string& name, std::string text,
-                      glm::vec2 anchor, glm::vec2 size, float fontSize, glm::vec4 color,
-                      glm::vec2 position = {0, 0}) {
-    return Write(At(parent, name, anchor, size, position), std::move(text), fontSize, color);
-}
 
 // The small "or watch an advert" mark: a play sign and AD on a gold pill.
 GameObject* AdvertMark(GameObject* parent, glm::vec2 at) {
@@ -209,10 +163,7 @@ void DenyTap(GameObject* hud, GameObject* control) {
 UI_Controller* BuildHud(engine::Scene& scene) {
     GameObject* root = scene.CreateObject("HUD");
     root->AddComponent<engine::Canvas>()->referenceResolution = {720.0f, 1280.0f};
-    auto* screen = root->AddComponent<engine::RectTransform>();
-    screen->anchorMin = {0, 0};
-    screen->anchorMax = {1, 1};
-    screen->sizeDelta = {0, 0};
+    Place(root, {0, 0}, {1, 1}, {0, 0});
     auto* ui = root->AddComponent<UI_Controller>();
 
     // Drawn first, under every button: a tap anywhere else speeds production up,

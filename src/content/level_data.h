@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "game/state/game_constants.h"
 #include "platform/engine/result.h"
 #include "platform/services/ads_config.h"
 
 namespace content {
 
-constexpr int kMachineTypes = 7;
+// The record's count, stated once there.
+constexpr int kMachineTypes = LevelsData::kMachineTypes;
 
 struct LevelTable {
     std::string name;

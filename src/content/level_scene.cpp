@@ -8,6 +8,7 @@
 #include "content/market.h"
 #include "content/scenes.h"
 #include "content/templates_factory.h"
+#include "content/widgets.h"
 #include "game/factory/game_controller.h"
 #include "game/factory/track_controller.h"
 #include "game/hud/ui_controller.h"
@@ -119,31 +120,13 @@ void BuildDecoration(GameObject& root, const LevelLook& look) {
 void BuildCelebration(engine::Scene& scene, int level, const std::string& name) {
     GameObject* layer = scene.CreateObject("Celebration");
     layer->AddComponent<engine::Canvas>()->sortingOrder = 4;
-    auto* screen = layer->AddComponent<engine::RectTransform>();
-    screen->anchorMin = {0, 0};
-    screen->anchorMax = {1, 1};
-    screen->sizeDelta = {0, 0};
-    GameObject* card = layer->CreateChild("TitleCard");
-    auto* rt = card->AddComponent<engine::RectTransform>();
+    Place(layer, {0, 0}, {1, 1}, {0, 0});
     // Over the far end of the line, between the side columns of controls.
-    rt->anchorMin = rt->anchorMax = {0.5f, 1.0f};
-    rt->sizeDelta = {390, 150};
-    rt->anchoredPosition = {0, -470};
-    auto* back = card->AddComponent<engine::Image>();
-    back->color = {1.0f, 0.97f, 0.90f, 0.96f};
-    back->cornerRadius = 30.0f;
-    back->raycastTarget = false;
+    GameObject* card = At(layer, "TitleCard", {0.5f, 1.0f}, {390, 150}, {0, -470});
+    Paint(card, {1.0f, 0.97f, 0.90f, 0.96f}, 30.0f);
     auto text = [&](const std::string& name2, const std::string& s, float y, float size,
                     glm::vec4 color) {
-        GameObject* o = card->CreateChild(name2);
-        auto* r = o->AddComponent<engine::RectTransform>();
-        r->sizeDelta = {370, size * 1.3f};
-        r->anchoredPosition = {0, y};
-        auto* t = o->AddComponent<engine::Text>();
-        t->text = s;
-        t->fontSize = size;
-        t->color = color;
-        t->bold = true;
+        Caption(card, name2, s, {0.5f, 0.5f}, {370, size * 1.3f}, size, color, {0, y});
     };
     text("Title", "Level " + std::to_string(level + 1) + ":", 34, 40, {0.55f, 0.22f, 0.45f, 1});
     text("Name", name, -24, 34, {0.35f, 0.25f, 0.2f, 1});
@@ -235,7 +218,7 @@ void BuildLevelScene(engine::Scene& scene, int level) {
 
     GameObject* factory = scene.CreateObject("Factory");
     GameObject* slots = factory->CreateChild("MachineSlots");
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < LevelsData::kMachineSlots; ++i) {
         GameObject* slot = Child(*slots, "Slot " + std::to_string(i), SlotPosition(i));
         slot->SetLocalEulerAngles({0.0f, i % 2 == 0 ? 90.0f : -90.0f, 0.0f});
     }

@@ -1,6 +1,7 @@
 #include "content/market.h"
 
 #include "content/build_helpers.h"
+#include "content/widgets.h"
 #include "game/market/customer_control.h"
 #include "game/market/market_view.h"
 #include "game/market/min_game_controller.h"
@@ -18,30 +19,14 @@ namespace market_ui {
 
 GameObject* Panel(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 size,
                   glm::vec2 position, glm::vec4 color) {
-    GameObject* obj = parent->CreateChild(name);
-    auto* rt = obj->AddComponent<engine::RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->sizeDelta = size;
-    rt->anchoredPosition = position;
-    auto* image = obj->AddComponent<engine::Image>();
-    image->color = color;
-    image->cornerRadius = 16.0f;
-    image->nativeSize = size;
+    GameObject* obj = At(parent, name, anchor, size, position);
+    Paint(obj, color, 16.0f, true)->nativeSize = size;
     return obj;
 }
 
 engine::Text* Label(GameObject* parent, const std::string& name, const std::string& text,
                     glm::vec2 size, glm::vec2 position, float fontSize) {
-    GameObject* obj = parent->CreateChild(name);
-    auto* rt = obj->AddComponent<engine::RectTransform>();
-    rt->sizeDelta = size;
-    rt->anchoredPosition = position;
-    auto* label = obj->AddComponent<engine::Text>();
-    label->text = text;
-    label->fontSize = fontSize;
-    label->color = {0.2f, 0.12f, 0.1f, 1.0f};
-    label->bold = true;
-    return label;
+    return Caption(parent, name, text, {0.5f, 0.5f}, size, fontSize, kInk, position);
 }
 
 engine::Button* Toggle(GameObject* button, GameObject* target, bool show) {
@@ -65,13 +50,8 @@ void SpringIn(GameObject* panel) {
 }
 
 GameObject* Cover(GameObject* parent, const std::string& name, glm::vec4 color) {
-    GameObject* obj = parent->CreateChild(name);
-    auto* rt = obj->AddComponent<engine::RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->sizeDelta = {0, 0};
-    auto* image = obj->AddComponent<engine::Image>();
-    image->color = color;
+    GameObject* obj = content::Cover(parent, name);
+    Paint(obj, color, 0.0f, true);
     return obj;
 }
 

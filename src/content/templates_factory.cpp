@@ -8,6 +8,7 @@
 #include "content/build_helpers.h"
 #include "game/factory/box_controller.h"
 #include "game/factory/machine_controller.h"
+#include "game/state/game_constants.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/renderable.h"
@@ -39,7 +40,7 @@ struct MachineLook {
 };
 
 // Higher types stand taller and wear a shinier crown.
-const std::array<MachineLook, 7> kMachines{{
+const std::array<MachineLook, LevelsData::kMachineTypes> kMachines{{
     {"Mixer",
      {0.62f, 0.66f, 0.72f, 1},
      {0.95f, 0.45f, 0.55f, 1},
@@ -97,7 +98,7 @@ struct ProductLook {
     glm::vec3 proportions{1.0f};
 };
 // Each level makes its own sweets, one per machine type.
-const std::array<std::array<ProductLook, 7>, 4> kProducts{{
+const std::array<std::array<ProductLook, LevelsData::kMachineTypes>, 4> kProducts{{
     {{
         // Candy Corner: bright candies
         {Shape::Sphere, {0.95f, 0.35f, 0.45f, 1}},                        // gum ball

@@ -1,4 +1,5 @@
 #include "content/market.h"
+#include "content/widgets.h"
 #include "game/scene/srt_animation.h"
 #include "game/shell/tutorial_manager.h"
 #include "game/shell/tutorial_pointer.h"
@@ -27,10 +28,7 @@ void BuildTutorial(engine::Scene& scene, GameObject* hud, UI_Controller* ui, Gam
         {{1.0f, 0.86f, 0.72f, 1.0f}, {0.30f, 0.55f, 0.95f, 1.0f}, engine::SpritePattern::HandDown});
     GameObject* layer = scene.CreateObject("TutorialPointer");
     layer->AddComponent<engine::Canvas>()->sortingOrder = 5;
-    auto* screen = layer->AddComponent<engine::RectTransform>();
-    screen->anchorMin = {0, 0};
-    screen->anchorMax = {1, 1};
-    screen->sizeDelta = {0, 0};
+    Place(layer, {0, 0}, {1, 1}, {0, 0});
     GameObject* bubble =
         Panel(layer, "Bubble", {0.0f, 0.0f}, {470, 64}, {360, 640}, {1.0f, 1.0f, 1.0f, 0.95f});
     bubble->GetComponent<engine::Image>()->raycastTarget = false;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/state/game_constants.h"
 #include "platform/engine/component.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/engine.h"
@@ -32,7 +33,7 @@ class GameController : public engine::Component {
     engine::Handle<engine::GameObject> machinesContainer;
     engine::Handle<engine::ParticleSystem> machineMergeEffect;
     std::shared_ptr<engine::Material> trackMat;
-    int32_t totalMachines = 14;
+    int32_t totalMachines = LevelsData::kMachineSlots;
     float noOfSec_PerItem = 4.0f;
     float machineJumpPower = 1.0f;
     int32_t machineJumpNumbers = 1;

@@ -386,7 +386,7 @@ std::string Pretty(const GameConstants& record) {
 }  // namespace
 
 const std::string& SaveDataProgress::Path() {
-    std::string& path = SaveDataProgress::dataPath.Value();
+    std::string& path = dataPath.Value();
     if (path.empty()) {
         engine::Engine* e = engine::Engine::CurrentOrNull();
         std::filesystem::path dir = e ? e->dataDirectory : std::filesystem::path();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
 #include "platform/engine/session.h"
@@ -21,6 +22,21 @@ ClockState* State() {
     return s ? &s->Get<ClockState>() : nullptr;
 }
 
+// The C library's time zone is the process's: runs on several threads take
+// turns at it (its own lock is one that race checkers cannot see).
+std::mutex& TimeZoneMutex() {
+    static std::mutex m;
+    return m;
+}
+std::tm* LocalTimeR(const std::time_t* tt, std::tm* tm) {
+    std::lock_guard lock(TimeZoneMutex());
+    return ::localtime_r(tt, tm);
+}
+std::time_t MkTime(std::tm* tm) {
+    std::lock_guard lock(TimeZoneMutex());
+    return std::mktime(tm);
+}
+
 // Where time_t has 64 bits the C library converts local dates up to 9999
 // itself. Where it has only 32 (the browser build), dates past 2038 are
 // converted with the zone offset of the nearest moment time_t can hold.
@@ -31,7 +47,7 @@ int64_t ZoneOffsetAt(int64_t utcSeconds) {
     constexpr int64_t hi = std::numeric_limits<int32_t>::max() - 86'400LL;
     auto tt = static_cast<std::time_t>(std::clamp(utcSeconds, lo, hi));
     std::tm tm{};
-    localtime_r(&tt, &tm);
+    LocalTimeR(&tt, &tm);
     return static_cast<int64_t>(tm.tm_gmtoff);
 }
 
@@ -199,7 +215,7 @@ std::optional<WallClock::Seconds> FieldsToSeconds(const DateFields& f) {
     tm.tm_sec = f.second;
     tm.tm_isdst = -1;
     if constexpr (!kWideTime) return WallClock::Seconds{seconds{NarrowFromLocal(tm)}};
-    std::time_t tt = std::mktime(&tm);
+    std::time_t tt = MkTime(&tm);
     if (tt == static_cast<std::time_t>(-1) && !(f.year == 1969 || f.year == 1970))
         return std::nullopt;
     return WallClock::Seconds{seconds{static_cast<int64_t>(tt)}};
@@ -217,7 +233,7 @@ std::tm LocalOf(WallClock::Seconds t) {
     if constexpr (!kWideTime) return NarrowLocalOf(t.time_since_epoch().count());
     std::time_t tt = static_cast<std::time_t>(t.time_since_epoch().count());
     std::tm tm{};
-    localtime_r(&tt, &tm);
+    LocalTimeR(&tt, &tm);
     return tm;
 }
 }  // namespace
@@ -252,13 +268,13 @@ bool WallClock::IsSimulated() {
 std::tm WallClock::ToLocal(TimePoint t) {
     std::time_t tt = std::chrono::system_clock::to_time_t(t);
     std::tm tm{};
-    localtime_r(&tt, &tm);
+    LocalTimeR(&tt, &tm);
     return tm;
 }
 
 WallClock::TimePoint WallClock::FromLocal(std::tm local) {
     local.tm_isdst = -1;
-    std::time_t tt = std::mktime(&local);
+    std::time_t tt = MkTime(&local);
     return std::chrono::system_clock::from_time_t(tt);
 }
 
@@ -281,7 +297,7 @@ WallClock::Seconds WallClock::AddLocalDays(Seconds t, int days) {
     local.tm_mday += days;
     local.tm_isdst = -1;
     if constexpr (!kWideTime) return Seconds{std::chrono::seconds{NarrowFromLocal(local)}};
-    return Seconds{std::chrono::seconds{static_cast<int64_t>(std::mktime(&local))}};
+    return Seconds{std::chrono::seconds{static_cast<int64_t>(MkTime(&local))}};
 }
 
 std::optional<WallClock::Seconds> WallClock::ParseDate(const std::string& text) {
