@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "content/level_data.h"
+#include "host/guarded_main.h"
 #include "host/headless/cli_checks.h"
 #include "host/headless/runner.h"
 #include "host/headless/simulate.h"
@@ -213,12 +214,5 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Whatever escapes the game (out of memory, a broken standard stream) ends
-    // it with a message and status 1, not with an abort.
-    try {
-        return Main(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "confectory: internal error: " << e.what() << '\n';
-        return 1;
-    }
+    return host::GuardedMain(Main, argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/desktop/desktop.h"
+#include "host/guarded_main.h"
 #include "platform/engine/files.h"
 
 namespace fs = std::filesystem;
@@ -48,10 +49,5 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return Main(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "confectory: internal error: " << e.what() << '\n';
-        return 1;
-    }
+    return host::GuardedMain(Main, argc, argv);
 }
