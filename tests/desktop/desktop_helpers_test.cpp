@@ -11,6 +11,7 @@
 #include "host/desktop/mesh.h"
 #include "host/desktop/synth.h"
 #include "host/image/png.h"
+#include "platform/engine/ui_layout.h"
 
 namespace {
 
@@ -70,18 +71,18 @@ TEST(DesktopLayout, GameAreaKeepsPortraitShapeCentred) {
     EXPECT_FLOAT_EQ(tall.y, 180);
 }
 
-TEST(DesktopLayout, RectFromAnchorsPivotPositionAndSize) {
-    const Rect screen{0, 0, 720, 1280};
+TEST(WidgetLayout, RectFromAnchorsPivotPositionAndSize) {
+    const engine::UiRect screen{0, 0, 720, 1280};
     // Fixed size at the top right corner, pivot at its own top right, inset.
-    Rect r = desktop::LayoutRect(screen, {1, 1}, {1, 1}, {1, 1}, {-20, -30}, {200, 100});
-    EXPECT_EQ(r, (Rect{500, 1150, 200, 100}));
+    engine::UiRect r = engine::AnchorRect(screen, {1, 1}, {1, 1}, {1, 1}, {-20, -30}, {200, 100});
+    EXPECT_EQ(r, (engine::UiRect{500, 1150, 200, 100}));
     // Stretched across the bottom with margins (negative size delta).
-    Rect bar = desktop::LayoutRect(screen, {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-80, 120});
-    EXPECT_EQ(bar, (Rect{40, 40, 640, 120}));
+    engine::UiRect bar = engine::AnchorRect(screen, {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-80, 120});
+    EXPECT_EQ(bar, (engine::UiRect{40, 40, 640, 120}));
     // Nested: centred child of the bar.
-    Rect child =
-        desktop::LayoutRect(bar, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 0}, {100, 50});
-    EXPECT_EQ(child, (Rect{320, 75, 100, 50}));
+    engine::UiRect child =
+        engine::AnchorRect(bar, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 0}, {100, 50});
+    EXPECT_EQ(child, (engine::UiRect{320, 75, 100, 50}));
 }
 
 TEST(DesktopLayout, WindowPointsMapThroughTheLetterbox) {

@@ -1,7 +1,8 @@
 #pragma once
-// Overlay layout maths: the letterboxed game area in the window and widget
-// rectangles from anchors, pivot, position and size. Pure and header-only so
-// the unit tests can reach it. Rectangles have their origin at the bottom left.
+// Overlay layout maths: the letterboxed game area in the window and the
+// mapping of window points into it (widget rectangles come from
+// platform/engine/ui_layout.h). Pure and header-only so the unit tests can
+// reach it. Rectangles have their origin at the bottom left.
 #include <algorithm>
 #include <cmath>
 #include <glm/glm.hpp>
@@ -28,18 +29,6 @@ inline Rect FitGameArea(int windowW, int windowH, float aspectW = 9.0f, float as
     w = std::round(w);
     h = std::round(h);
     return {std::floor((ww - w) * 0.5f), std::floor((wh - h) * 0.5f), w, h};
-}
-
-// A child's rectangle in its parent's, as a rect transform lays it out.
-inline Rect LayoutRect(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                       glm::vec2 pivot, glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
-    glm::vec2 pmin{parent.x, parent.y}, psize{parent.w, parent.h};
-    glm::vec2 amin = pmin + anchorMin * psize;
-    glm::vec2 amax = pmin + anchorMax * psize;
-    glm::vec2 size = (amax - amin) + sizeDelta;
-    glm::vec2 pivotPos = amin + (amax - amin) * pivot + anchoredPosition;
-    glm::vec2 min = pivotPos - size * pivot;
-    return {min.x, min.y, size.x, size.y};
 }
 
 // Window pixels (origin top left, as the window system reports them) to game

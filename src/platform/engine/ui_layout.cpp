@@ -10,22 +10,30 @@ UiRect UiRect::Union(const UiRect& o) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+UiRect AnchorRect(const UiRect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
+                  glm::vec2 position, glm::vec2 sizeDelta, glm::vec2 ownScale, glm::vec2 offset) {
+    glm::vec2 pmin{parent.x, parent.y}, psize{parent.w, parent.h};
+    glm::vec2 amin = pmin + anchorMin * psize;
+    glm::vec2 amax = pmin + anchorMax * psize;
+    glm::vec2 size = (amax - amin) + sizeDelta;
+    glm::vec2 pivotPos = amin + (amax - amin) * pivot + position;
+    pivotPos += offset;
+    size *= ownScale;
+    glm::vec2 min = pivotPos - size * pivot;
+    return {min.x, min.y, size.x, size.y};
+}
+
 UiRect LayoutChild(const UiRect& parent, const GameObject& widget, glm::vec2& scale) {
     const auto* rt = widget.GetComponent<RectTransform>();
     if (!rt) return parent;
-    glm::vec2 pmin{parent.x, parent.y}, psize{parent.w, parent.h};
-    glm::vec2 amin = pmin + rt->anchorMin * psize;
-    glm::vec2 amax = pmin + rt->anchorMax * psize;
-    glm::vec2 size = (amax - amin) + rt->sizeDelta * scale;
-    glm::vec2 pivotPos = amin + (amax - amin) * rt->pivot + rt->anchoredPosition * scale;
     // The transform's own position moves the widget too (tweens and code that
     // place a widget by its position rather than its anchors).
-    pivotPos += glm::vec2(widget.localPosition.x, widget.localPosition.y) * scale;
-    glm::vec2 own{widget.localScale.x, widget.localScale.y};
-    size *= own;
+    const glm::vec2 offset = glm::vec2(widget.localPosition.x, widget.localPosition.y) * scale;
+    const glm::vec2 own{widget.localScale.x, widget.localScale.y};
+    UiRect r = AnchorRect(parent, rt->anchorMin, rt->anchorMax, rt->pivot,
+                          rt->anchoredPosition * scale, rt->sizeDelta * scale, own, offset);
     scale *= own;
-    glm::vec2 min = pivotPos - size * rt->pivot;
-    return {min.x, min.y, size.x, size.y};
+    return r;
 }
 
 std::optional<WidgetPlacement> PlaceWidget(const GameObject& widget) {

@@ -30,7 +30,15 @@ struct UiRect {
         return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
     }
     UiRect Union(const UiRect& o) const;
+    bool operator==(const UiRect&) const = default;
 };
+
+// A rectangle in its parent's from anchors, pivot, position and size, as a
+// rect transform lays it out; `ownScale` scales it about its pivot and
+// `offset` moves it further.
+UiRect AnchorRect(const UiRect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
+                  glm::vec2 position, glm::vec2 sizeDelta, glm::vec2 ownScale = {1, 1},
+                  glm::vec2 offset = {0, 0});
 
 // A child's rectangle in its parent's, as a rect transform lays it out:
 // anchors, pivot, anchored position and size, all multiplied by `scale` (the
