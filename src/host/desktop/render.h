@@ -1,7 +1,9 @@
 #pragma once
 // Draws the loaded scenes: the 3D picture of renderables, world texts and
 // particle bursts, then every canvas overlay on top. It also remembers where
-// the last frame drew each widget, for tap hit-testing.
+// the last frame drew each widget, for tap hit-testing. The work itself is
+// done by the painters it holds (scene_painter, world_marks, overlay_painter,
+// flat_painter, text_cache).
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -12,17 +14,12 @@
 #include <vector>
 
 #include "host/desktop/layout.h"
+#include "host/desktop/overlay_painter.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/ui_layout.h"
 
 namespace desktop {
-
-// A widget the last frame drew, in reference pixels, in draw order.
-struct HitTarget {
-    engine::GameObject* object = nullptr;
-    Rect rect;
-};
 
 // A panel the host draws over everything (the sandbox test adverts).
 struct OverlayPanel {

@@ -1,0 +1,188 @@
+#include "host/desktop/flat_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <vector>
+
+namespace desktop {
+
+namespace {
+
+const char* kFlatVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uMatrix;
+uniform vec2 uRectSize;
+out vec2 vUv;
+out vec2 vLocal;
+void main() {
+    vUv = aUv;
+    vLocal = aUv * uRectSize;
+    gl_Position = uMatrix * vec4(aPos, 1.0);
+}
+)";
+
+const char* kFlatFragment = R"(#version 330 core
+in vec2 vUv;
+in vec2 vLocal;
+uniform int uTextured;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec2 uRectSize;
+uniform float uRadius;
+uniform float uRadial;    // fill amount of a radial fill; below 0: none
+out vec4 fragColor;
+void main() {
+    vec4 c = uColor;
+    if (uTextured == 1) c *= texture(uTex, vUv);
+    vec2 p = vLocal - uRectSize * 0.5;
+    if (uRadius > 0.0) {
+        vec2 q = abs(p) - (uRectSize * 0.5 - vec2(uRadius));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    if (uRadial >= 0.0) {
+        float a = atan(-p.x, -p.y);
+        if (a < 0.0) a += 6.2831853;
+        if (a / 6.2831853 > uRadial) discard;
+    }
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
+
+}  // namespace
+
+FlatPainter::~FlatPainter() {
+    glDeleteBuffers(1, &quadVbo_);
+    glDeleteVertexArrays(1, &quadVao_);
+    glDeleteProgram(program_);
+}
+
+std::string FlatPainter::Init() {
+    std::string error;
+    program_ = LinkProgram(kFlatVertex, kFlatFragment, error);
+    if (!error.empty()) return error;
+    glGenVertexArrays(1, &quadVao_);
+    glBindVertexArray(quadVao_);
+    glGenBuffers(1, &quadVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, 20 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), BufferOffset(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                          BufferOffset(3 * sizeof(float)));
+    glBindVertexArray(0);
+    return {};
+}
+
+void FlatPainter::BeginFrame(int windowW, int windowH, const Rect& area) {
+    area_ = area;
+    screen_ = glm::ortho(0.0f, static_cast<float>(windowW), 0.0f, static_cast<float>(windowH));
+}
+
+void FlatPainter::SetReference(glm::vec2 reference) {
+    sx_ = area_.w / reference.x;
+    sy_ = area_.h / reference.y;
+}
+
+void FlatPainter::Quad(const glm::mat4& matrix, const std::array<glm::vec3, 4>& corners,
+                       const FlatDraw& d, glm::vec4 uv) {
+    const float v[] = {corners[0].x, corners[0].y, corners[0].z, uv.x, uv.y,
+                       corners[1].x, corners[1].y, corners[1].z, uv.z, uv.y,
+                       corners[2].x, corners[2].y, corners[2].z, uv.z, uv.w,
+                       corners[3].x, corners[3].y, corners[3].z, uv.x, uv.w};
+    glUseProgram(program_);
+    glUniformMatrix4fv(u_(program_, "uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+    glUniform4fv(u_(program_, "uColor"), 1, glm::value_ptr(d.color));
+    glUniform1i(u_(program_, "uTextured"), d.texture ? 1 : 0);
+    glUniform1i(u_(program_, "uTex"), 0);
+    glUniform2f(u_(program_, "uRectSize"), d.rectSize.x, d.rectSize.y);
+    glUniform1f(u_(program_, "uRadius"), d.radius);
+    glUniform1f(u_(program_, "uRadial"), d.radial);
+    if (d.texture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, d.texture);
+    }
+    glBindVertexArray(quadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(v), v);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
+void FlatPainter::ScreenRect(const Rect& r, FlatDraw d, glm::vec4 uv) {
+    if (r.w <= 0 || r.h <= 0) return;
+    d.rectSize = {r.w, r.h};
+    Quad(screen_,
+         {glm::vec3{r.x, r.y, 0},
+          {r.x + r.w, r.y, 0},
+          {r.x + r.w, r.y + r.h, 0},
+          {r.x, r.y + r.h, 0}},
+         d, uv);
+}
+
+void FlatPainter::Billboard(const View3D& view, glm::vec3 centre, float w, float h,
+                            const FlatDraw& d, float spin) {
+    glm::vec3 r = view.right, u = view.up;
+    if (spin != 0.0f) {
+        float c = std::cos(spin), s = std::sin(spin);
+        glm::vec3 r2 = r * c + u * s;
+        u = -r * s + u * c;
+        r = r2;
+    }
+    r *= w * 0.5f;
+    u *= h * 0.5f;
+    Quad(view.viewProj, {centre - r - u, centre + r - u, centre + r + u, centre - r + u}, d);
+}
+
+void FlatPainter::DrawText(TextCache& texts, const std::string& s, float refSize, glm::vec4 color,
+                           bool bold, engine::TextAlign align, const Rect& r) {
+    if (s.empty() || color.a <= 0.0f) return;
+    int px = static_cast<int>(std::lround(refSize * sy_));
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i)
+        if (i == s.size() || s[i] == '\n') {
+            lines.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    std::vector<const TextTexture*> tex;
+    float total = 0, widest = 0;
+    for (auto& line : lines) {
+        const TextTexture* t = line.empty() ? nullptr : texts.Line(line, px, bold);
+        tex.push_back(t);
+        float lineH = t ? static_cast<float>(t->h) : static_cast<float>(px) * 1.15f;
+        total += lineH;
+        if (t) widest = std::max(widest, static_cast<float>(t->w));
+    }
+    // Too wide for its rectangle: shrink rather than spill over neighbours.
+    float k = (r.w > 1.0f && widest > r.w) ? r.w / widest : 1.0f;
+    float y = r.y + r.h * 0.5f + total * k * 0.5f;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TextTexture* t = tex[i];
+        float h = (t ? static_cast<float>(t->h) : static_cast<float>(px) * 1.15f) * k;
+        y -= h;
+        if (!t) continue;
+        float w = static_cast<float>(t->w) * k;
+        float x = align == engine::TextAlign::Left    ? r.x
+                  : align == engine::TextAlign::Right ? r.x + r.w - w
+                                                      : r.x + (r.w - w) * 0.5f;
+        x = std::round(x);
+        float yy = std::round(y);
+        float shadow = std::max(1.0f, static_cast<float>(px) / 18.0f);
+        FlatDraw sd;
+        sd.texture = t->texture;
+        sd.color = {0.0f, 0.0f, 0.0f, 0.28f * color.a};
+        // Texture rows run top to bottom: flip v.
+        ScreenRect({x + shadow, yy - shadow, w, h}, sd, {0, 1, 1, 0});
+        FlatDraw fd;
+        fd.texture = t->texture;
+        fd.color = color;
+        ScreenRect({x, yy, w, h}, fd, {0, 1, 1, 0});
+    }
+}
+
+}  // namespace desktop

@@ -1,0 +1,112 @@
+#include "host/desktop/overlay_painter.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "host/desktop/sprite_pictures.h"
+#include "platform/engine/ui.h"
+#include "platform/engine/ui_layout.h"
+
+namespace desktop {
+
+namespace {
+
+struct OverlayPass {
+    FlatPainter& flat;
+    TextCache& texts;
+    std::vector<HitTarget>& hits;
+
+    // `scale` is the product of the parents' local scales: a scaled widget
+    // draws smaller or larger about its pivot, its children and texts with it.
+    void DrawWidget(engine::GameObject* go, const Rect& parent, bool isCanvas,
+                    glm::vec2 scale = {1.0f, 1.0f}) {
+        if (!go->ActiveSelf()) return;
+        Rect rect = parent;
+        auto* rt = go->GetComponent<engine::RectTransform>();
+        if (rt && !isCanvas) {
+            // The one layout every host shares.
+            engine::UiRect r =
+                engine::LayoutChild({parent.x, parent.y, parent.w, parent.h}, *go, scale);
+            rect = {r.x, r.y, r.w, r.h};
+        }
+        auto* button = go->GetComponent<engine::Button>();
+        auto* image = go->GetComponent<engine::Image>();
+        if (image && image->Enabled()) {
+            glm::vec4 color = image->color;
+            if (button && button->Enabled() && !button->interactable)
+                color = {color.r * 0.55f, color.g * 0.55f, color.b * 0.55f, color.a * 0.8f};
+            FlatDraw d;
+            d.color = color;
+            d.radius = std::min(image->cornerRadius * flat.ScaleY(),
+                                std::min(rect.w * flat.ScaleX(), rect.h * flat.ScaleY()) * 0.5f);
+            Rect shown = rect;
+            switch (image->fillMethod) {
+                case engine::FillMethod::Horizontal:
+                    shown = LinearFill(rect, true, image->FillAmount());
+                    break;
+                case engine::FillMethod::Vertical:
+                    shown = LinearFill(rect, false, image->FillAmount());
+                    break;
+                case engine::FillMethod::Radial360:
+                    d.radial = image->FillAmount();
+                    break;
+                case engine::FillMethod::None:
+                    break;
+            }
+            const engine::SpriteLook* look =
+                image->sprite.empty() ? nullptr : engine::Sprites::Find(image->sprite);
+            if (look) d.color = color * look->fill;
+            if (look && DrawPicture(flat, shown, *look, color)) {
+                // drawn in its own shapes
+            } else {
+                flat.ScreenRect(flat.ToWindow(shown), d);
+                if (look && look->pattern == engine::SpritePattern::GiftBox)
+                    DrawGiftBox(flat, shown, *look, color);
+            }
+            if (image->raycastTarget) hits.push_back({go, rect});
+        } else if (button && button->Enabled()) {
+            hits.push_back({go, rect});
+        }
+        if (auto* text = go->GetComponent<engine::Text>(); text && text->Enabled()) {
+            glm::vec4 c = text->color;
+            if (button && button->Enabled() && !button->interactable) c.a *= 0.6f;
+            flat.DrawText(texts, text->text, text->fontSize * scale.y, c, text->bold, text->align,
+                          flat.ToWindow(rect));
+        }
+        for (auto& child : go->Children()) DrawWidget(child.get(), rect, false, scale);
+    }
+};
+
+}  // namespace
+
+void DrawOverlay(FlatPainter& flat, TextCache& texts, engine::Engine& engine,
+                 std::vector<HitTarget>& hits) {
+    struct Entry {
+        int order;
+        size_t seq;
+        engine::GameObject* go;
+        glm::vec2 reference;
+    };
+    std::vector<Entry> canvases;
+    std::function<void(engine::GameObject*)> find = [&](engine::GameObject* go) {
+        if (!go->ActiveSelf()) return;
+        if (auto* c = go->GetComponent<engine::Canvas>(); c && c->Enabled()) {
+            canvases.push_back({c->sortingOrder, canvases.size(), go, c->referenceResolution});
+            return;  // nested canvases draw with their parent
+        }
+        for (auto& ch : go->Children()) find(ch.get());
+    };
+    for (engine::Scene* s : engine.LoadedScenes())
+        for (auto& root : s->Roots()) find(root.get());
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    OverlayPass pass{flat, texts, hits};
+    for (auto& c : canvases) {
+        flat.SetReference(c.reference);
+        pass.DrawWidget(c.go, Rect{0, 0, c.reference.x, c.reference.y}, true);
+    }
+}
+
+}  // namespace desktop

@@ -1,0 +1,69 @@
+#pragma once
+// The 3D picture: the camera's view and the scene's solids, plain opaque ones
+// instanced by shape, patterned ones one by one, see-through ones last. It
+// also gathers, in the same walk, the world texts and bursts drawn after it.
+#include <array>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/desktop/flat_painter.h"
+#include "host/desktop/gl_program.h"
+#include "host/desktop/gpu_mesh.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/renderable.h"
+
+namespace desktop {
+
+class ScenePainter {
+  public:
+    ScenePainter() = default;
+    ~ScenePainter();
+    ScenePainter(const ScenePainter&) = delete;
+    ScenePainter& operator=(const ScenePainter&) = delete;
+
+    std::string Init();
+    // The main camera's view (or one framing everything when there is none)
+    // and the colour the game area clears to.
+    View3D SetCamera(engine::Engine& engine, float aspect, glm::vec4& clear);
+    // Draws the solids; leaves depth testing on, depth writes and blending
+    // set for the see-through marks that follow.
+    void Draw(engine::Engine& engine, const View3D& view);
+
+    const std::vector<engine::GameObject*>& Labels() const { return labels_; }
+    const std::vector<engine::GameObject*>& Bursts() const { return bursts_; }
+
+  private:
+    glm::mat4 SaleMotion(engine::GameObject* go) const;
+    glm::mat4 ModelOf(engine::GameObject* go, const engine::Renderable& r) const;
+    void DrawSolid(engine::GameObject* go, const engine::Renderable& r);
+    void AddInstance(engine::GameObject* go, const engine::Renderable& r);
+    void DrawInstanced(const View3D& view);
+
+    GLuint lit_ = 0, litInstanced_ = 0;
+    GLuint instanceVbo_ = 0;
+    Uniforms u_;
+    std::map<engine::Shape, GpuMesh> meshes_;
+    // Kept from frame to frame so that drawing allocates nothing once warm.
+    std::vector<std::pair<engine::GameObject*, engine::Renderable*>> clearSolids_, patterned_;
+    std::vector<engine::GameObject*> labels_, bursts_;
+    std::array<std::vector<Instance>, 8> byShape_;
+    std::vector<Instance> instances_;
+    double now_ = 0.0;  // game seconds, for the animations played
+};
+
+// Every active object of the loaded scenes, parents before children.
+template <typename F>
+void VisitActive(engine::GameObject* go, F& f) {
+    if (!go->ActiveSelf()) return;
+    f(go);
+    for (auto& c : go->Children()) VisitActive(c.get(), f);
+}
+template <typename F>
+void ForEachActive(engine::Engine& engine, F f) {
+    for (engine::Scene* s : engine.LoadedScenes())
+        for (auto& root : s->Roots()) VisitActive(root.get(), f);
+}
+
+}  // namespace desktop
