@@ -6,6 +6,7 @@
 
 #include "content/widgets.h"
 #include "game/factory/game_controller.h"
+#include "game/hud/boost_caption.h"
 #include "game/hud/camera_drag.h"
 #include "game/hud/count_up_text.h"
 #include "game/hud/score_show.h"
@@ -90,11 +91,14 @@ GameObject* PurchaseButton(GameObject* parent, const std::string& name, const st
 // A boost button: label (child 0), the advert mark that hides while the boost
 // runs (child 1), and the timer bar (child 2).
 GameObject* BoostButton(GameObject* parent, const std::string& name, const std::string& label,
-                        float yFromTop, UI_Controller* ui, const std::string& operation,
-                        UI_Controller::ImageRef& bar) {
+                        const std::string& running, float yFromTop, UI_Controller* ui,
+                        const std::string& operation, UI_Controller::ImageRef& bar) {
     GameObject* button = ButtonAt(parent, name, {0.0f, 1.0f}, kBoostSize,
                                   {16 + kBoostSize.x * 0.5f, -yFromTop}, kTeal, ui, operation);
-    Caption(button, "Label", label, {0.5f, 0.5f}, {130, 34}, 22, kWhite, {0, 18});
+    auto* caption = button->AddComponent<BoostCaption>();
+    caption->label = Caption(button, "Label", label, {0.5f, 0.5f}, {130, 34}, 22, kWhite, {0, 18});
+    caption->idleText = label;
+    caption->runningText = running;
     AdvertMark(button, {0, -16});
     GameObject* barObj = Widget(button, "TimerBar", {0.0f, 0.0f}, {1.0f, 0.0f}, {-20, 10}, {0, 12});
     engine::Image* fill = Paint(barObj, kGold, 4.0f);
@@ -102,6 +106,11 @@ GameObject* BoostButton(GameObject* parent, const std::string& name, const std::
     fill->SetFillAmount(0.0f);
     bar = fill;
     return button;
+}
+
+// A gain as a whole percentage with its sign: 0.28 is "+28%".
+std::string Percent(float gain) {
+    return "+" + std::to_string(static_cast<int>(std::lround(gain * 100.0f))) + "%";
 }
 
 // Where the packing box stands on the screen, in reference pixels.
@@ -182,8 +191,8 @@ UI_Controller* BuildHud(engine::Scene& scene) {
     Caption(cashPanel, "ShownCash", "0", {0.5f, 0.5f}, {320, 64}, 52, kGold, {0, 18})
         ->gameObject()
         ->AddComponent<CountUpText>();
-    ui->cashpersecondTxt = Caption(cashPanel, "CashPerSecond", "$ 0.0 / Sec", {0.5f, 0.5f},
-                                   {320, 40}, 26, kWhite, {0, -34});
+    ui->cashpersecondTxt = Caption(cashPanel, "CashPerSecond", hud::kIncomeTextAtStart,
+                                   {0.5f, 0.5f}, {320, 40}, 26, kWhite, {0, -34});
 
     GameObject* prev =
         ButtonAt(root, "PreviousLevelBtn", {0.0f, 1.0f}, kLevelSize,
@@ -203,12 +212,17 @@ UI_Controller* BuildHud(engine::Scene& scene) {
     ui->nextLevelBtnunlock = unlock;
 
     // --- left: the boosts, in a column under the settings ------------------------------
-    ui->speedUpBtn = BoostButton(root, "SpeedUpBtn", "2x Speed", kBoostTopY, ui, "DoubleupSpeed",
-                                 ui->speedUpFillBaar);
-    ui->priceUpBtn = BoostButton(root, "PriceUpBtn", "2x Price", kBoostTopY + kBoostStep, ui,
-                                 "DoubleupPrice", ui->priceUpFillBaar);
-    ui->autoTapBtn = BoostButton(root, "AutoTapBtn", "Auto tap", kBoostTopY + 2 * kBoostStep, ui,
-                                 "AutoTap", ui->autoTapFillBaar);
+    // Each says what it does to the income at rest: the speed boost adds to
+    // the time scale, so it earns 28 % more, not twice as much.
+    const std::string speedGain =
+        Percent(UI_Controller::kSpeedBoostStep / UI_Controller::kIdleTimeScale);
+    const std::string autoGain = Percent(UI_Controller::kAutoTapFactor - 1.0f);
+    ui->speedUpBtn = BoostButton(root, "SpeedUpBtn", "Speed " + speedGain, speedGain + " income",
+                                 kBoostTopY, ui, "DoubleupSpeed", ui->speedUpFillBaar);
+    ui->priceUpBtn = BoostButton(root, "PriceUpBtn", "2x Price", "2x income",
+                                 kBoostTopY + kBoostStep, ui, "DoubleupPrice", ui->priceUpFillBaar);
+    ui->autoTapBtn = BoostButton(root, "AutoTapBtn", "Auto tap", autoGain + " income",
+                                 kBoostTopY + 2 * kBoostStep, ui, "AutoTap", ui->autoTapFillBaar);
 
     // --- the tap hint, in the left column under the boosts, clear of the machines -----------
     GameObject* hint = At(root, "TapToSpeedText", {0.0f, 1.0f}, {140, 76},

@@ -197,3 +197,47 @@ TEST_F(BoostTest, TheRateAlwaysEqualsTheSumOverTheLiveMachines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each boost button says what it does to the income, at rest and while it
+// runs; the speed boost's +0.14 on the idle 0.5 is 28 % more, not twice.
+TEST_F(BoostTest, BoostLabelsSayWhatTheBoostReallyDoes) {
+    State().doubleSpeedBtn = State().doublePriceBtn = State().autoTapBtn = true;
+    StartLevel(0);
+    Level().cashPerSecond = 10.0f;
+    struct Case {
+        UI_Controller::ObjectRef UI_Controller::*button;
+        void (UI_Controller::*handler)();
+        const char* idle;
+        const char* running;
+        const char* income;  // the income text while it runs alone, from 10 at rest
+    };
+    const Case cases[] = {
+        {&UI_Controller::speedUpBtn, &UI_Controller::DoubleupSpeed, "Speed +28%", "+28% income",
+         "$ 12.8/Sec"},
+        {&UI_Controller::priceUpBtn, &UI_Controller::DoubleupPrice, "2x Price", "2x income",
+         "$ 20.0/Sec"},
+        {&UI_Controller::autoTapBtn, &UI_Controller::AutoTap, "Auto tap", "+50% income",
+         "$ 15.0/Sec"},
+    };
+    auto label = [&](const Case& c) {
+        return (ui().*c.button)->GetChild(0)->GetComponent<engine::Text>()->text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idle);
+        Frame();
+        EXPECT_EQ(label(c), c.idle);
+        (ui().*c.handler)();
+        WatchAdvert();
+        ui().UpdateCashPerSecondText();
+        Frame();
+        EXPECT_EQ(label(c), c.running);
+        EXPECT_EQ(ui().cashpersecondTxt->text, c.income);
+        WaitGame(25.5);
+        Frame();
+        EXPECT_EQ(label(c), c.idle);
+    }
+}
+
+}  // namespace

@@ -49,10 +49,12 @@ struct IncomeCase {
 };
 
 TEST(IncomeTextTest, FollowsTheTimeScale) {
-    // cashPerSecond 10, four seconds per item: only the exact scale 1 multiplies by them.
-    const IncomeCase cases[] = {
-        {0.5f, "$ 10.0/Sec"}, {0.64f, "$ 12.8/Sec"}, {0.75f, "$ 15.0/Sec"}, {1.0f, "$ 80.0/Sec"}};
-    for (const auto& c : cases) EXPECT_EQ(hud::IncomeText(c.scale, 10.0f, 4.0f), c.text) << c.scale;
+    // cashPerSecond 10 is the income at the idle scale: the text is the real
+    // income per real second, a tap's scale 1 doubling it and no more.
+    const IncomeCase cases[] = {{0.5f, "$ 10.0/Sec"},  {0.64f, "$ 12.8/Sec"}, {0.75f, "$ 15.0/Sec"},
+                                {1.0f, "$ 20.0/Sec"},  {1.14f, "$ 22.8/Sec"}, {1.5f, "$ 30.0/Sec"},
+                                {0.96f, "$ 19.2/Sec"}, {0.0f, "$ 0.0/Sec"}};
+    for (const auto& c : cases) EXPECT_EQ(hud::IncomeText(c.scale, 10.0f), c.text) << c.scale;
 }
 
 TEST(IncomeTextTest, RoundsToTheNearestTenth) {

@@ -67,10 +67,10 @@ std::string FormatTenths(float value) {
     return out;
 }
 
-std::string IncomeText(float timeScale, float cashPerSecond, float noOfSecPerItem) {
-    float value = timeScale == 1.0f ? (timeScale + timeScale) * cashPerSecond * noOfSecPerItem
-                                    : (timeScale + timeScale) * cashPerSecond;
-    return "$ " + FormatTenths(value) + "/Sec";
+std::string IncomeText(float timeScale, float cashPerSecond) {
+    // cashPerSecond is the income at the idle scale 0.5, so twice the scale
+    // gives the real income per real second at any scale, a tap's 1.0 included.
+    return "$ " + FormatTenths((timeScale + timeScale) * cashPerSecond) + "/Sec";
 }
 
 }  // namespace hud

@@ -13,9 +13,12 @@ std::string ScoreShow(int32_t p_coins);
 // A rate to the nearest tenth, at least one integer digit ("0.0", "12.8").
 std::string FormatTenths(float value);
 
-// The income text: "$ " + rate + "/Sec", where the rate is twice the time
-// scale times the level's cash per second (times the seconds per item while
-// the scale is exactly 1).
-std::string IncomeText(float timeScale, float cashPerSecond, float noOfSecPerItem);
+// The income text: "$ " + rate + "/Sec", where the rate is what the factory
+// really earns per real second: twice the time scale times the level's cash
+// per second (which is the rate at the idle scale 0.5).
+std::string IncomeText(float timeScale, float cashPerSecond);
+
+// The first text the income shows, before its first refresh, in the same spelling.
+inline constexpr const char* kIncomeTextAtStart = "$ 0.0/Sec";
 
 }  // namespace hud

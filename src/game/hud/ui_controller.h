@@ -62,6 +62,11 @@ class UI_Controller : public engine::Component {
     // handler it came from. Raising one changes nothing of the game.
     std::function<void(const std::string& cue, const std::string& handler)> onCue;
 
+    // What the speed and auto-tap boosts do to the time scale (0.5 at rest).
+    static constexpr float kSpeedBoostStep = 0.14f;
+    static constexpr float kAutoTapFactor = 1.5f;
+    static constexpr float kIdleTimeScale = 0.5f;
+
     // Read by the factory's screen tap and tap speed-up.
     bool isSpeedUp = false;
     bool isAutoTap = false;
@@ -140,4 +145,5 @@ class UI_Controller : public engine::Component {
     int32_t cashEmmitCount = 1;
     bool isSceneLoading = false;
     int priceBoostsRunning_ = 0;
+    int32_t shownSellCash_ = 0;  // the amount the sell button's text shows
 };
