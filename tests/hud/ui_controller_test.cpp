@@ -88,7 +88,7 @@ TEST_F(UiControllerTest, StartFillsTheTextsAndTheIncomeFollowsOneSecondLater) {
     EXPECT_EQ(ui().totalcashTxt->text, "1.5k");
     EXPECT_EQ(ui().sellCashAmountText->text, "$0");
     EXPECT_EQ(ui().nextLevelPrice->text, "500k");
-    EXPECT_EQ(ui().cashpersecondTxt->text, "$ 0.0 / Sec");
+    EXPECT_EQ(ui().cashpersecondTxt->text, "$ 0.0/Sec");
     Level().cashPerSecond = 10.0f;
     WaitGame(1.0);
     EXPECT_EQ(ui().cashpersecondTxt->text, "$ 10.0/Sec");
@@ -363,3 +363,24 @@ TEST_F(UiControllerTest, InterstitialPacingOpensThePopupOnTheFlags) {
 }
 
 }  // namespace
+
+// The box counts a sweet's worth when it is made; the sell button shows that
+// worth at once, frame by frame, not only once the sweet has landed.
+TEST_F(UiControllerTest, SellButtonShowsWhatASaleWouldPayEveryFrame) {
+    GiveMachines(0, {2, 0, 0, 0, 0, 0, 0});
+    State().tutorialIndex = 4;
+    StartLevel(0);
+    int framesWithCash = 0;
+    for (int i = 0; i < 60 * 12; ++i) {
+        Frame();
+        ASSERT_EQ(ui().sellCashAmountText->text,
+                  "$" + UI_Controller::ScoreShow(State().sellCashAmount))
+            << "frame " << i;
+        framesWithCash += State().sellCashAmount > 0;
+    }
+    EXPECT_GT(framesWithCash, 0);
+    // A change made from outside the factory shows by the end of the frame too.
+    State().sellCashAmount = 1234;
+    Frame();
+    EXPECT_EQ(ui().sellCashAmountText->text, "$1.2k");
+}

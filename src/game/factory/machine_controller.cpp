@@ -90,8 +90,11 @@ void MachineController::CreateProduct() {
     // The price label is only something to look at: the economy-only mode skips it.
     if (!GameController::economyOnly) StartCoroutine(ShowProductPrice());
     GameConstants& state = GameConstants::Instance();
-    if (!state.sellCalculateOnTrigger)
+    if (!state.sellCalculateOnTrigger) {
         state.sellCashAmount = AddMoney(state.sellCashAmount, MoneyFromValue(CheckProductPrice()));
+        // The sell button shows what a sale would pay now, not what has landed yet.
+        if (gc->UI) gc->UI->UpdateSellCashAmount();
+    }
 }
 
 engine::Routine MachineController::ShowProductPrice() {

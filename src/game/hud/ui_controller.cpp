@@ -170,6 +170,8 @@ void UI_Controller::Update() {
 void UI_Controller::LateUpdate() {
     TextRef& label = sellCashAmountText;
     if (!label) return;
+    // Whatever changed the box's worth, the sell button shows it by the end of the frame.
+    if (shownSellCash_ != State().sellCashAmount) UpdateSellCashAmount();
     GameObject* button = label->gameObject()->Parent();
     if (!button) return;
     tween::TweenRef pulse = tween::Tweens::Of(Engine::Current()).FirstOf(button);
@@ -202,7 +204,8 @@ void UI_Controller::UpdateTotalCashText() {
 
 void UI_Controller::UpdateSellCashAmount() {
     ++sellCashUpdates;
-    SetText(sellCashAmountText, "$" + ScoreShow(State().sellCashAmount));
+    shownSellCash_ = State().sellCashAmount;
+    SetText(sellCashAmountText, "$" + ScoreShow(shownSellCash_));
 }
 
 void UI_Controller::UpdateAddMachinePrice() {
@@ -219,9 +222,8 @@ void UI_Controller::UpdateInvestmentPrice() {
 
 void UI_Controller::UpdateCashPerSecondText() {
     ++cashPerSecondUpdates;
-    float perItem = GameController::Instance ? GameController::Instance->noOfSec_PerItem : 4.0f;
     SetText(cashpersecondTxt,
-            hud::IncomeText(engine::Time::timeScale(), State().Level().cashPerSecond, perItem));
+            hud::IncomeText(engine::Time::timeScale(), State().Level().cashPerSecond));
 }
 
 bool UI_Controller::HasNextLevel() const {
@@ -232,7 +234,7 @@ bool UI_Controller::HasNextLevel() const {
 
 void UI_Controller::InitUI() {
     GameConstants& gc = State();
-    SetText(cashpersecondTxt, "$ 0.0 / Sec");
+    SetText(cashpersecondTxt, hud::kIncomeTextAtStart);
     SetText(nextLevelPrice, ScoreShow(gc.GetNextLevelPrice()));
     UpdateTotalCashText();
     UpdateMergePrice();
@@ -499,7 +501,7 @@ void UI_Controller::AutoTap() {
 engine::Routine UI_Controller::ResetSpeed() {
     SetBoostChild(speedUpBtn, false);
     isSpeedUp = true;
-    engine::Time::SetTimeScale(engine::Time::timeScale() + 0.14f);
+    engine::Time::SetTimeScale(engine::Time::timeScale() + kSpeedBoostStep);
     UpdateCashPerSecondText();
     float fill = SetBarFill(speedUpFillBaar, 1.0f);
     while (BarFill(speedUpFillBaar, fill) > 0.0f) {
@@ -507,7 +509,7 @@ engine::Routine UI_Controller::ResetSpeed() {
         fill = SetBarFill(speedUpFillBaar, BarFill(speedUpFillBaar, fill) - 0.01f);
     }
     isSpeedUp = false;
-    engine::Time::SetTimeScale(engine::Time::timeScale() - 0.14f);
+    engine::Time::SetTimeScale(engine::Time::timeScale() - kSpeedBoostStep);
     SetBoostChild(speedUpBtn, true);
     UpdateCashPerSecondText();
 }
@@ -537,7 +539,7 @@ engine::Routine UI_Controller::ResetPrice() {
 
 engine::Routine UI_Controller::ResetAutoTap() {
     isAutoTap = true;
-    engine::Time::SetTimeScale(engine::Time::timeScale() * 1.5f);
+    engine::Time::SetTimeScale(engine::Time::timeScale() * kAutoTapFactor);
     UpdateCashPerSecondText();
     SetBoostChild(autoTapBtn, false);
     float fill = SetBarFill(autoTapFillBaar, 1.0f);
@@ -546,7 +548,7 @@ engine::Routine UI_Controller::ResetAutoTap() {
         fill = SetBarFill(autoTapFillBaar, BarFill(autoTapFillBaar, fill) - 0.01f);
     }
     isAutoTap = false;
-    engine::Time::SetTimeScale(engine::Time::timeScale() / 1.5f);
+    engine::Time::SetTimeScale(engine::Time::timeScale() / kAutoTapFactor);
     SetBoostChild(autoTapBtn, true);
     SetShowing(tapToSpeedText, true);
     UpdateCashPerSecondText();

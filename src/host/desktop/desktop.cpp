@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "content/scenes.h"
 #include "game/shell/tutorial_pointer.h"
 #include "host/desktop/audio.h"
@@ -42,6 +46,31 @@ void NoWindow(const std::string& why) {
               << "No display? The game can also run headless:\n"
               << "  confectory script FILE     run a scenario script\n"
               << "  confectory simulate        play with a bot\n";
+}
+
+// One haptic pattern on the device's vibration motor, where there is one: a
+// browser's navigator.vibrate (phones); nothing on a desktop.
+void Vibrate([[maybe_unused]] services::HapticKind kind) {
+#ifdef __EMSCRIPTEN__
+    int ms = 10;
+    switch (kind) {
+        case services::HapticKind::Selection:
+            ms = 8;
+            break;
+        case services::HapticKind::Success:
+            ms = 30;
+            break;
+        case services::HapticKind::SoftImpact:
+            ms = 12;
+            break;
+        case services::HapticKind::MediumImpact:
+            ms = 20;
+            break;
+    }
+    // clang-format off
+    EM_ASM({ if (typeof navigator !== 'undefined' && navigator.vibrate) navigator.vibrate($0); }, ms);
+    // clang-format on
+#endif
 }
 
 // A pointer on the screen: the mouse's left button or one finger.
@@ -96,9 +125,6 @@ class Host {
     const Options& options_;
     SDL_Window* window_;
     bool minimised_ = false;
-    // The last haptic pattern, shown for a moment since a desktop cannot vibrate.
-    std::string hapticKind_;
-    int hapticFramesLeft_ = 0;
     bool running_ = true;
     std::vector<Pointer> pointers_;
     std::map<SDL_FingerID, int> fingerIds_;
@@ -438,17 +464,6 @@ std::vector<OverlayPanel> Host::AdvertPanels() {
     std::vector<OverlayPanel> panels;
     if (!services) return panels;
     const glm::vec2 ref = renderer.Reference();
-    if (hapticFramesLeft_ > 0) {
-        // A small "vibration" badge under the cash panel.
-        OverlayPanel buzz;
-        buzz.rect = {ref.x * 0.5f - 70.0f, ref.y - 200.0f, 140.0f, 40.0f};
-        buzz.color = {1.0f, 1.0f, 1.0f, 0.85f};
-        buzz.cornerRadius = 20.0f;
-        buzz.text = "~ " + hapticKind_ + " ~";
-        buzz.fontSize = 22.0f;
-        buzz.textColor = {0.35f, 0.2f, 0.45f, 1.0f};
-        panels.push_back(buzz);
-    }
     services::LocalAdNetwork& net = services->Sandbox();
     const glm::vec4 stripe{0.98f, 0.86f, 0.2f, 0.97f}, ink{0.15f, 0.12f, 0.1f, 1.0f};
     if (net.Banner().showing) {
@@ -542,13 +557,10 @@ FrameEnd Host::Frame(double delta) {
     }
     audio.Update(engine);
     if (services) {
+        // A desktop cannot vibrate: it shows nothing in its place. A browser
+        // that can vibrate does, for the last pattern of the frame.
         auto played = services->TakeHaptics();
-        if (!played.empty()) {
-            hapticKind_ = std::string(services::ToString(played.back()));
-            hapticFramesLeft_ = 12;
-        } else if (hapticFramesLeft_ > 0) {
-            --hapticFramesLeft_;
-        }
+        if (!played.empty()) Vibrate(played.back());
     }
     if (engine.QuitRequested()) return FrameEnd::Quit;
     int w = 0, h = 0;
