@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +36,9 @@ void AddSimulateOptions(CLI::App& app, SimulateOptions& o) {
         ->check(DecimalIn(0.001, 24.0 * 365));
     app.add_flag("--ads", o.ads, "watch rewarded adverts where they help");
     app.add_flag("--fast", o.fast, "economy only: products are valued but not simulated");
-    app.add_option("--data-dir", o.dataDir, "data directory (default: a new empty temporary one)");
+    app.add_option("--data-dir", o.dataDir,
+                   "data directory (default: a new empty temporary one); the last save is "
+                   "written there at the end");
     app.add_option("--out", o.outDir,
                    "folder for sim.csv and sim.svg (default: the current folder)");
     auto* seed =
@@ -54,6 +57,40 @@ void AddSimulateOptions(CLI::App& app, SimulateOptions& o) {
 }
 
 namespace {
+
+// SIGINT or SIGTERM asks the runs to stop: each ends its loop at the next
+// frame, and its last save is written as at the end of a run.
+// Lock-free, so safe in a handler, and seen by every run's thread.
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnStopSignal(int sig) {
+    g_stopSignal = sig;
+}
+
+// Catches SIGINT and SIGTERM for as long as it lives, then puts back what was there.
+class StopSignals {
+  public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;
+        ::sigaction(SIGINT, &sa, &previousInt_);
+        ::sigaction(SIGTERM, &sa, &previousTerm_);
+    }
+    ~StopSignals() {
+        ::sigaction(SIGINT, &previousInt_, nullptr);
+        ::sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
 
 // Resident memory of this process, from /proc (0 where that is not available).
 long ResidentKilobytes() {
@@ -126,7 +163,7 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
     if (csv)
         *csv << "game_seconds,total_cash,sell_cash,cash_per_second,level,machines,live_objects,rss_"
                 "kb\n";
-    while (runner.engine().GameTime() < end) {
+    while (runner.engine().GameTime() < end && g_stopSignal == 0) {
         // The loading screen runs on ordinary frames; long frames start with the level.
         engine::Scene* scene = runner.engine().ActiveScene();
         bool inLevel = scene && scene->BuildIndex() >= 1;
@@ -160,7 +197,10 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
     runner.Execute("quit", std::cout);
     if (held) {
         r.heldSaves = held->HeldWriteCount();
-        if (auto st = held->Flush(); !st.ok()) engine::Log::Error("Data not saved: " + st.error());
+        if (auto st = held->Flush(); !st.ok()) {
+            r.saveError = st.error();
+            engine::Log::Error("Data not saved: " + st.error());
+        }
     }
     return r;
 }
@@ -181,6 +221,7 @@ std::vector<RunOutcome> SimulateMany(const SimulateOptions& options, const fs::p
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < seeds.size();) {
+            if (g_stopSignal != 0) break;  // stopped: no new run starts
             RunOutcome& out = outcomes[i];
             out.seed = seeds[i];
             try {
@@ -209,6 +250,19 @@ std::vector<RunOutcome> SimulateMany(const SimulateOptions& options, const fs::p
 
 namespace {
 
+int StoppedBy() {
+    return g_stopSignal.load();
+}
+
+// A run stopped by a signal: its save is written, and nothing else is.
+int StoppedStatus(const fs::path& dir) {
+    engine::Log::SetStderrEnabled(true);
+    int sig = StoppedBy();
+    std::cerr << "confectory simulate: stopped by " << (sig == SIGINT ? "SIGINT" : "SIGTERM")
+              << "; the last save is in " << dir.string() << '\n';
+    return 128 + sig;
+}
+
 int RunMany(const SimulateOptions& options, const fs::path& dir, const fs::path& out) {
     auto wallStart = std::chrono::steady_clock::now();
     std::vector<RunOutcome> runs = SimulateMany(options, dir, options.jobs);
@@ -216,10 +270,12 @@ int RunMany(const SimulateOptions& options, const fs::path& dir, const fs::path&
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     engine::Log::SetStderrEnabled(true);
     for (auto& r : runs)
-        if (!r.error.empty()) {
+        if (!r.error.empty() || !r.result.saveError.empty()) {
+            if (r.error.empty()) r.error = "data not saved: " + r.result.saveError;
             std::cerr << "confectory simulate: run with seed " << r.seed << ": " << r.error << '\n';
             return 1;
         }
+    if (StoppedBy()) return 0;  // the caller says so
     std::string csv = SpreadCsv(runs);
     if (auto st = engine::WriteAllText(out / "sim.csv", csv); !st.ok()) {
         std::cerr << "confectory simulate: " << st.error() << '\n';
@@ -250,9 +306,11 @@ int RunSimulate(const SimulateOptions& given) {
     } else {
         temp.emplace("confectory-sim");
         dir = temp->path();
-        // Nothing reads the throwaway folder during the run.
-        options.holdSaves = true;
     }
+    // A simulation's saves in between are worth nothing, and nothing reads
+    // the folder during the run: they stay in memory, and the last one is
+    // written at the end (or when a signal stops the run).
+    options.holdSaves = true;
     if (auto st = engine::PrepareDataDirectory(dir); !st.ok()) {
         std::cerr << "confectory simulate: --data-dir: " << st.error() << '\n';
         return 2;
@@ -268,13 +326,22 @@ int RunSimulate(const SimulateOptions& given) {
         return 2;
     }
     engine::Log::SetStderrEnabled(false);
-    if (options.runs > 1 || !options.seeds.empty()) return RunMany(options, dir, out);
+    StopSignals stopSignals;
+    if (options.runs > 1 || !options.seeds.empty()) {
+        int status = RunMany(options, dir, out);
+        return StoppedBy() ? StoppedStatus(dir) : status;
+    }
     std::ostringstream csv;
     auto wallStart = std::chrono::steady_clock::now();
     SimResult r = Simulate(options, dir, &csv);
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     engine::Log::SetStderrEnabled(true);
+    if (!r.saveError.empty()) {
+        std::cerr << "confectory simulate: data not saved: " << r.saveError << '\n';
+        return 1;
+    }
+    if (StoppedBy()) return StoppedStatus(dir);
 
     if (auto st = engine::WriteAllText(out / "sim.csv", csv.str()); !st.ok()) {
         std::cerr << "confectory simulate: " << st.error() << '\n';

@@ -21,8 +21,8 @@ struct SimulateOptions {
     std::optional<std::string> dataDir;
     std::optional<std::string> outDir;
     uint64_t seed = 1;
-    // Saves are held in memory and the file written once at the end (a
-    // throwaway data folder, where nothing reads the file meanwhile).
+    // Saves are held in memory and the file written once at the end (nothing
+    // reads the data folder during a run; `simulate` always holds them).
     bool holdSaves = false;
     // Several independent runs: seeds 1..runs, or the given list.
     int runs = 1;
@@ -41,7 +41,8 @@ struct SimResult {
     int64_t totalEarned = 0;  // cash credited by sales
     int finalLevel = 0;
     size_t liveObjects = 0;
-    size_t heldSaves = 0;  // saves kept in memory (holdSaves), written once at the end
+    size_t heldSaves = 0;   // saves kept in memory (holdSaves), written once at the end
+    std::string saveError;  // writing the held saves at the end failed: why
 };
 
 void AddSimulateOptions(CLI::App& app, SimulateOptions& options);
