@@ -22,6 +22,7 @@
 #include "host/headless/runner.h"
 #include "host/headless/simulate.h"
 #include "platform/engine/files.h"
+#include "platform/engine/log.h"
 
 namespace fs = std::filesystem;
 
@@ -112,6 +113,9 @@ int Main(int argc, char** argv) {
         app.add_option("--window", window, "window size WIDTHxHEIGHT (default 720x1280)");
     auto* screenshotOption =
         app.add_option("--screenshot", screenshot, "write a PNG of the window to FILE, then exit");
+    bool verbose = false;
+    app.add_flag("--verbose", verbose,
+                 "write info lines (start-up, adverts, saves) to standard error too");
     auto* afterOption =
         app.add_option("--after", after,
                        "seconds of real time before the screenshot, 0.01 to 3600 (default 3)")
@@ -128,6 +132,7 @@ int Main(int argc, char** argv) {
     auto* scriptSeedOption =
         script->add_option("--seed", scriptSeed, "seed of the game's random numbers (default 1)")
             ->check(headless::SeedNumber());
+    script->add_flag("--verbose", verbose, "write info lines to standard error too");
 
     headless::SimulateOptions sim;
     auto* simulate =
@@ -140,6 +145,10 @@ int Main(int argc, char** argv) {
         int code = app.exit(e);
         return code == 0 ? 0 : 2;
     }
+
+    // Standard error carries warnings and errors; info lines only on request
+    // (a script's dumps hold every line either way).
+    if (verbose) engine::Log::SetStderrLevel(engine::LogLevel::Info);
 
     // The designer files come with the game: without them it cannot start.
     if (const auto& designer = content::LoadDesignerData(); !designer) {
@@ -183,6 +192,10 @@ int Main(int argc, char** argv) {
         return 2;
     }
     const fs::path dir = dataDir ? fs::path(*dataDir) : engine::DefaultDataDirectory();
+    // The analytics records go to the per-user state folder; a game given its
+    // own data directory keeps them there instead, so that one run's files
+    // stay together (and a test's never reach the player's folders).
+    const fs::path stateDir = dataDir ? dir : engine::DefaultStateDirectory();
     // The window program sits beside the real file of this one, wherever the
     // installation was moved to.
     std::error_code ec;
@@ -198,6 +211,8 @@ int Main(int argc, char** argv) {
     std::vector<std::string> args{windowExe.string(), "--data-dir",      dir.string(),
                                   "--width",          std::to_string(w), "--height",
                                   std::to_string(h),  "--seed",          std::to_string(seed)};
+    args.insert(args.end(), {"--state-dir", stateDir.string()});
+    if (verbose) args.emplace_back("--verbose");
     if (screenshot) {
         args.insert(args.end(), {"--screenshot", *screenshot, "--after", std::to_string(after)});
     }

@@ -10,6 +10,7 @@
 #include "host/desktop/desktop.h"
 #include "host/guarded_main.h"
 #include "platform/engine/files.h"
+#include "platform/engine/log.h"
 
 namespace fs = std::filesystem;
 
@@ -21,17 +22,22 @@ int Main(int argc, char** argv) {
     std::string dataDir;
     std::optional<std::string> screenshot;
     app.add_option("--data-dir", dataDir)->required();
+    std::string stateDir;
+    app.add_option("--state-dir", stateDir);
     app.add_option("--width", options.width)->required();
     app.add_option("--height", options.height)->required();
     app.add_option("--screenshot", screenshot);
     app.add_option("--after", options.screenshotAfter);
     app.add_option("--seed", options.seed);
+    bool verbose = false;
+    app.add_flag("--verbose", verbose);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int code = app.exit(e);
         return code == 0 ? 0 : 2;
     }
+    if (verbose) engine::Log::SetStderrLevel(engine::LogLevel::Info);
     options.dataDir = dataDir;
     if (screenshot) options.screenshot = fs::path(*screenshot);
     if (auto st = engine::PrepareDataDirectory(options.dataDir); !st.ok()) {
@@ -42,6 +48,13 @@ int Main(int argc, char** argv) {
     if (!lock) {
         std::cerr << "confectory: " << lock.error() << "; nothing was read or saved\n";
         return 1;
+    }
+    // The analytics records are a convenience: without their folder the game
+    // plays on and says so.
+    if (!stateDir.empty()) {
+        options.stateDir = stateDir;
+        if (auto st = engine::PrepareDataDirectory(options.stateDir, "state directory"); !st.ok())
+            engine::Log::Error(st.error() + "; the analytics records are not kept");
     }
     return desktop::Run(options);
 }

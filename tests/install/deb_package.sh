@@ -104,7 +104,7 @@ fi
 # A screenshot of the window under Xvfb, with a display server of the root's own.
 in_root mkdir -p /tmp/data
 if out=$(in_root env SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 800x1400x24" \
-    confectory --data-dir /tmp/data --screenshot /tmp/shot.png --after 2 2>&1); then
+    confectory --verbose --data-dir /tmp/data --screenshot /tmp/shot.png --after 2 2>&1); then
   head -c 8 "$root/tmp/shot.png" | od -An -c | grep -q 'P   N   G' ||
     bad "--screenshot wrote no PNG"
   grep -q "OpenGL renderer" <<<"$out" || bad "the log does not name the GL renderer"

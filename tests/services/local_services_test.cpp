@@ -102,12 +102,15 @@ TEST_F(DesktopServicesTest, RemoteConfigFileGivesValuesAndAMalformedOneTheDefaul
     }
 }
 
-TEST_F(DesktopServicesTest, AnalyticsAreWrittenAsJsonLines) {
-    auto s = services::InstallDesktop(engine, dir.path);
+TEST_F(DesktopServicesTest, AnalyticsAreWrittenAsJsonLinesToTheStateFolder) {
+    const fs::path state = dir.path / "state";
+    fs::create_directory(state);
+    auto s = services::InstallDesktop(engine, dir.path, state);
     services::Services::EventAnalytics().LogEvent("MaxAds", "OnClicked", "BannerAds");
     services::Services::DesignAnalytics().NewDesignEvent("MachineAdded:CashBased", 2.0f);
-    auto events = engine::ReadAllText(dir.path / services::kEventAnalyticsFile);
-    auto design = engine::ReadAllText(dir.path / services::kDesignAnalyticsFile);
+    EXPECT_FALSE(fs::exists(dir.path / services::kEventAnalyticsFile));  // not beside the save
+    auto events = engine::ReadAllText(state / services::kEventAnalyticsFile);
+    auto design = engine::ReadAllText(state / services::kDesignAnalyticsFile);
     ASSERT_TRUE(events.ok());
     ASSERT_TRUE(design.ok());
     EXPECT_EQ(*events, R"({"service":"event","name":"MaxAds","params":{"OnClicked":"BannerAds"}})"

@@ -98,6 +98,9 @@ class Host {
     nlohmann::json UiDump(int windowW, int windowH);
     uint64_t Seed() const { return options_.seed; }
     const fs::path& DataDirectory() const { return options_.dataDir; }
+    const fs::path& StateDirectory() const {
+        return options_.stateDir.empty() ? options_.dataDir : options_.stateDir;
+    }
 
   private:
     void HandleEvent(const SDL_Event& e);
@@ -661,7 +664,8 @@ std::string Game::Start(const fs::path& assets, bool openAudio) {
     if (openAudio) host_->audio.Open();
     engine::Random::Seed(host_->Seed());
     host_->engine.dataDirectory = host_->DataDirectory();
-    host_->services = services::InstallDesktop(host_->engine, host_->DataDirectory());
+    host_->services =
+        services::InstallDesktop(host_->engine, host_->DataDirectory(), host_->StateDirectory());
     content::StartGame(host_->engine);
     return "";
 }

@@ -16,6 +16,8 @@ namespace desktop {
 
 struct Options {
     std::filesystem::path dataDir;
+    // Where the analytics records go (empty: the data directory).
+    std::filesystem::path stateDir;
     int width = 720;
     int height = 1280;
     // Write a PNG of the window after `screenshotAfter` seconds of real time, then quit.

@@ -293,6 +293,14 @@ fs::path DefaultDataDirectory() {
     return fs::current_path() / "confectory-data";
 }
 
+fs::path DefaultStateDirectory() {
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "confectory";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "state" / "confectory";
+    return fs::current_path() / "confectory-state";
+}
+
 Status PrepareDataDirectory(const fs::path& dir, const std::string& what) {
     std::error_code ec;
     if (fs::exists(dir, ec)) {

@@ -86,6 +86,10 @@ class DataDirectoryLock {
 // $XDG_DATA_HOME/confectory, else ~/.local/share/confectory.
 std::filesystem::path DefaultDataDirectory();
 
+// Where records that only the player's tools read (the analytics files) are
+// kept: $XDG_STATE_HOME/confectory, else ~/.local/state/confectory.
+std::filesystem::path DefaultStateDirectory();
+
 // Makes sure `dir` exists and is a writable directory; the error says what is
 // wrong, calling the directory `what`.
 Status PrepareDataDirectory(const std::filesystem::path& dir,

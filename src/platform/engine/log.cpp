@@ -15,6 +15,7 @@ struct LogState {
     std::map<int, std::pair<Log::Sink, const Session*>> sinks;
     int nextId = 1;
     bool stderrEnabled = true;
+    LogLevel stderrLevel = LogLevel::Error;
 };
 
 LogState& State() {
@@ -45,7 +46,7 @@ void Log::Write(LogLevel level, std::string text) {
     {
         auto& s = State();
         std::lock_guard lock(s.mutex);
-        toStderr = s.stderrEnabled;
+        toStderr = s.stderrEnabled && level >= s.stderrLevel;
         for (auto& [id, sink] : s.sinks)
             if (!sink.second || sink.second == run) sinks.push_back(sink.first);
     }
@@ -80,6 +81,18 @@ bool Log::StderrEnabled() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     return s.stderrEnabled;
+}
+
+void Log::SetStderrLevel(LogLevel least) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.stderrLevel = least;
+}
+
+LogLevel Log::StderrLevel() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.stderrLevel;
 }
 
 LogCapture::LogCapture(const Session* only) {

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's log: plain lines at two levels. Sinks receive every line; the
-// standard-error sink is on by default, tests and the runner add captures.
+// standard-error sink is on by default and passes errors only (info lines
+// too once verbose), tests and the runner add captures.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@ namespace engine {
 
 class Session;
 
+// In rising order of importance (the standard-error sink compares them).
 enum class LogLevel { Info, Error };
 
 std::string_view ToString(LogLevel level);
@@ -36,6 +38,10 @@ class Log {
     // The standard-error sink (on unless switched off, e.g. by a quiet runner).
     static void SetStderrEnabled(bool enabled);
     static bool StderrEnabled();
+    // The least level the standard-error sink writes: Error by default (a
+    // quiet program), Info for --verbose. Captures always get every line.
+    static void SetStderrLevel(LogLevel least);
+    static LogLevel StderrLevel();
 };
 
 // Collects every log line written while it lives (or only those of one run).

@@ -678,9 +678,10 @@ std::unique_ptr<ScriptedServices> InstallScripted(engine::Engine& engine) {
     return std::make_unique<ScriptedServices>(engine);
 }
 
-DesktopServices::DesktopServices(engine::Engine& engine, const std::filesystem::path& dataDir)
-    : eventLog(dataDir / kEventAnalyticsFile),
-      designLog(dataDir / kDesignAnalyticsFile),
+DesktopServices::DesktopServices(engine::Engine& engine, const std::filesystem::path& dataDir,
+                                 const std::filesystem::path& stateDir)
+    : eventLog((stateDir.empty() ? dataDir : stateDir) / kEventAnalyticsFile),
+      designLog((stateDir.empty() ? dataDir : stateDir) / kDesignAnalyticsFile),
       ads(engine, SandboxAdOptions()),
       eventAnalytics(eventLog, workers, queue),
       designAnalytics(designLog),
@@ -710,8 +711,9 @@ std::vector<HapticKind> DesktopServices::TakeHaptics() {
 }
 
 std::unique_ptr<DesktopServices> InstallDesktop(engine::Engine& engine,
-                                                const std::filesystem::path& dataDir) {
-    return std::make_unique<DesktopServices>(engine, dataDir);
+                                                const std::filesystem::path& dataDir,
+                                                const std::filesystem::path& stateDir) {
+    return std::make_unique<DesktopServices>(engine, dataDir, stateDir);
 }
 
 }  // namespace services

@@ -318,7 +318,10 @@ std::unique_ptr<ScriptedServices> InstallScripted(engine::Engine& engine);
 // game is paused (the sandbox advert counts down then).
 class DesktopServices {
   public:
-    DesktopServices(engine::Engine& engine, const std::filesystem::path& dataDir);
+    // The save's own files live in `dataDir`; the analytics records, which
+    // nothing of the game reads back, in `stateDir` (empty: `dataDir` too).
+    DesktopServices(engine::Engine& engine, const std::filesystem::path& dataDir,
+                    const std::filesystem::path& stateDir = {});
     ~DesktopServices();
     DesktopServices(const DesktopServices&) = delete;
     DesktopServices& operator=(const DesktopServices&) = delete;
@@ -350,9 +353,11 @@ class DesktopServices {
 };
 
 std::unique_ptr<DesktopServices> InstallDesktop(engine::Engine& engine,
-                                                const std::filesystem::path& dataDir);
+                                                const std::filesystem::path& dataDir,
+                                                const std::filesystem::path& stateDir = {});
 
-// File names in the data directory.
+// File names in the state directory (the analytics records) and in the data
+// directory (the rest).
 inline constexpr const char* kEventAnalyticsFile = "analytics_events.jsonl";
 inline constexpr const char* kDesignAnalyticsFile = "analytics_design.jsonl";
 inline constexpr const char* kRemoteConfigFile = "remote_config.json";
