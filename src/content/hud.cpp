@@ -254,16 +254,26 @@ UI_Controller* BuildHud(engine::Scene& scene) {
                        ui->investmentPriceText, ui->disabledInvestmentBtn, "DisabledInvestmentBtn");
 
     // --- effects and sounds ---------------------------------------------------------------
-    GameObject* fxObj = At(root, "Confetti", {0.5f, 0.0f}, {10, 10}, {0, 250});
+    // The sale's confetti bursts out of the box; it is moved there at each sale.
+    GameObject* fxObj = At(root, "Confetti", {0.0f, 0.0f}, {10, 10}, BoxOnScreen());
     auto* fx = fxObj->AddComponent<engine::ParticleSystem>();
     fx->color = kGold;
     fx->duration = 1.2f;
     ui->confetti = fx;
     ui->animatedCash = AnimatedCashTemplate();
+    // The takings float over every other layer of the level (title card, tutorial).
+    GameObject* takings = scene.CreateObject("TakingsLayer");
+    takings->AddComponent<engine::Canvas>()->sortingOrder = kTakingsLayerOrder;
+    Place(takings, {0, 0}, {1, 1}, {0, 0});
+    ui->animatedCashLayer = takings;
     root->CreateChild("Sfx")->AddComponent<engine::AudioSource>()->volume = 0.9f;
-    engine::Handle<GameObject> hudRef(root), prevRef(prev), lockRef(lock);
-    ui->onCue = [hudRef, prevRef, lockRef](const std::string& cue, const std::string& handler) {
+    engine::Handle<GameObject> hudRef(root), prevRef(prev), lockRef(lock), fxRef(fxObj);
+    ui->onCue = [hudRef, prevRef, lockRef, fxRef](const std::string& cue,
+                                                  const std::string& handler) {
         if (!hudRef) return;
+        if (cue == "sell" && fxRef)
+            if (auto* rt = fxRef->GetComponent<engine::RectTransform>())
+                rt->anchoredPosition = BoxOnScreen();
         if (cue != "denied") return PlayCue(hudRef.get(), cue);
         DenyTap(hudRef.get(), handler == "PreviousLevel" ? prevRef.get() : lockRef.get());
     };

@@ -8,6 +8,10 @@
 
 namespace content {
 
+// The draw order of the layer the takings float up in: over the level's title
+// card (4) and the tutorial (5).
+inline constexpr int kTakingsLayerOrder = 6;
+
 // Builds the HUD as a root object of `scene` and returns its controller.
 UI_Controller* BuildHud(engine::Scene& scene);
 

@@ -130,6 +130,10 @@ void BuildCelebration(engine::Scene& scene, int level, const std::string& name) 
     };
     text("Title", "Level " + std::to_string(level + 1) + ":", 34, 40, {0.55f, 0.22f, 0.45f, 1});
     text("Name", name, -24, 34, {0.35f, 0.25f, 0.2f, 1});
+    // Only the first opening of a level says it is new.
+    GameObject* badge = At(card, "NewBadge", {0.5f, 1.0f}, {190, 40}, {0, 4});
+    Paint(badge, {0.55f, 0.22f, 0.45f, 1}, 20.0f);
+    Caption(badge, "Text", "New level!", {0.5f, 0.5f}, {180, 36}, 26, {1, 1, 1, 1});
     // The card springs in from small.
     auto* pop = card->AddComponent<SRT_Animation>();
     pop->type = AnimationType::ScaleFrom;
@@ -137,8 +141,9 @@ void BuildCelebration(engine::Scene& scene, int level, const std::string& name) 
     pop->time = 0.3f;
     pop->easeType = SRT_Animation::EaseType::easeOutBack;
 
+    // The confetti bursts out of the packing box.
     GameObject* burst = scene.CreateObject("CelebrationConfetti");
-    burst->localPosition = {0.0f, 4.0f, 6.0f};
+    burst->localPosition = kBoxSpot + glm::vec3(0.0f, 1.0f, 0.0f);
     auto* fx = burst->AddComponent<engine::ParticleSystem>();
     fx->burstCount = 80;
     fx->duration = 2.2f;
@@ -152,6 +157,7 @@ void BuildCelebration(engine::Scene& scene, int level, const std::string& name) 
     celebration->card = card;
     celebration->confetti = fx;
     celebration->fanfare = fanfare;
+    celebration->newBadge = badge;
 }
 
 // Slot i: even slots on the left facing +x, odd ones on the right facing -x,

@@ -102,7 +102,8 @@ TEST_F(SaveTest, FirstRunWritesADefaultFileInKeyOrder) {
                                                     "sLuxuary_rAds",
                                                     "sSpacial_rAds",
                                                     "gamePlay_rAds",
-                                                    "nextDate"}));
+                                                    "nextDate",
+                                                    "openedLevel"}));
     ASSERT_EQ(file["levelData"].size(), 4u);
     EXPECT_EQ(Keys(file["levelData"][3]),
               (std::vector<std::string>{"total_machines", "cashPerSecond", "userProgressCounter",

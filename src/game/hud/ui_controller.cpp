@@ -390,7 +390,9 @@ void UI_Controller::SellProducts() {
         fx->burstCount = cashEmmitCount;
         fx->Play();
     }
-    if (animatedCash) Engine::Current().Instantiate(animatedCash, gameObject());
+    if (animatedCash)
+        Engine::Current().Instantiate(animatedCash,
+                                      animatedCashLayer ? animatedCashLayer.get() : gameObject());
     if (GameController::Instance) GameController::Instance->Sell();
     gc.totalCash = AddMoney(gc.totalCash, gc.sellCashAmount);
     gc.sellCashAmount = 0;

@@ -27,7 +27,8 @@ class UI_Controller : public engine::Component {
     ObjectRef investmentBtn;
     ObjectRef sellBtn;
     ObjectRef mergeBtn;
-    engine::ObjectTemplate animatedCash;  // copied under the HUD at each sale
+    engine::ObjectTemplate animatedCash;  // copied at each sale, under animatedCashLayer
+    ObjectRef animatedCashLayer;          // where the takings float up; the HUD when unset
     ObjectRef tapToSpeedText;
     // Overlays showing while the price is out of reach; a tap asks for an advert.
     ObjectRef disabledAddMachineBtn;

@@ -1,5 +1,6 @@
 #include "game/scene/level_celebration.h"
 
+#include "game/state/game_constants.h"
 #include "platform/engine/engine.h"
 
 const engine::TypeInfo& LevelCelebration::StaticType() {
@@ -8,8 +9,15 @@ const engine::TypeInfo& LevelCelebration::StaticType() {
 }
 
 void LevelCelebration::Start() {
-    if (confetti) confetti->Play();
-    if (fanfare) fanfare->Play();
+    GameConstants& gc = GameConstants::Instance();
+    celebrated_ = gc.selectedLevel > gc.openedLevel;
+    // Noted in the record; it reaches the save file with the next write.
+    if (celebrated_) {
+        gc.openedLevel = gc.selectedLevel;
+        if (confetti) confetti->Play();
+        if (fanfare) fanfare->Play();
+    }
+    if (newBadge) newBadge->SetActive(celebrated_);
     if (card) card->SetActive(true);
 }
 

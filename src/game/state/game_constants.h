@@ -69,6 +69,9 @@ class GameConstants {
     std::vector<int32_t> sSpacial_rAds;  // 2
     int32_t gamePlay_rAds = 0;
     std::string nextDate;  // local date and time, "MM/DD/YYYY HH:MM:SS"
+    // The highest level ever opened (-1: none yet); the first opening of a
+    // level is celebrated. A save without it has opened every unlocked level.
+    int32_t openedLevel = -1;
 
     // Queries on L = levelData[selectedLevel]; 32-bit signed arithmetic.
     int32_t GetMachineCount() const;

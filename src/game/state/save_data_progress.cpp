@@ -204,6 +204,7 @@ void VisitRecordFields(Record& g, Visitor&& v) {
     v.Ints("sSpacial_rAds", g.sSpacial_rAds, Length{2, false}, kNotNegative);
     v.Int("gamePlay_rAds", g.gamePlay_rAds, kNotNegative);
     v.Date("nextDate", g.nextDate);
+    v.Int("openedLevel", g.openedLevel, Range{-1, kLevels - 1});
 }
 
 class Writer {
@@ -326,6 +327,8 @@ engine::Result<GameConstants> FromJson(const ordered_json& json) {
     Reader r(json, "");
     VisitRecordFields(g, r);
     if (!r.Result()) return engine::Error{r.Result().error()};
+    // Saves from before the member was kept: every unlocked level has been opened.
+    if (!json.contains("openedLevel")) g.openedLevel = g.unlockedLevel;
     return g;
 }
 
