@@ -78,6 +78,8 @@ engine::ObjectTemplate BuyerTemplate(glm::vec4 color) {
                 body->drag = 1.0e6f;
                 auto* col = b.AddComponent<engine::SphereCollider>();
                 col->isTrigger = true;
+                // Buyers pass through one another: only the stalls' volumes start a visit.
+                col->apartGroup = 1;
                 col->radius = 0.2f;
                 col->center = {0.0f, 0.5f, 0.0f};
                 auto* anim = b.AddComponent<engine::Animator>();

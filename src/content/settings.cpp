@@ -27,28 +27,50 @@ GameObject* BuildSettings(GameObject* hud) {
     SpringIn(card);
     Label(card, "Title", "Settings", {500, 60}, {0, 280}, 44);
 
+    // Each switch says whether its setting is on; music and sound have a
+    // volume slider under their switch, one step per tap.
     struct Switch {
         const char* name;
         const char* operation;
         engine::Handle<GameObject> SettingsManager::*bar;
+        engine::Handle<engine::Text> SettingsManager::*state;
+        const char* sliderOperation;  // null: no slider
+        std::vector<engine::Handle<engine::Image>> SettingsManager::*steps;
+        float y;
     };
-    const Switch switches[3] = {{"Music", "ToggleMusic", &SettingsManager::musicBar},
-                                {"Sound", "ToggleSFX", &SettingsManager::sfxBar},
-                                {"Vibration", "ToggleVirbrations", &SettingsManager::vibrationBar}};
-    for (int i = 0; i < 3; ++i) {
-        GameObject* button =
-            Panel(card, std::string(switches[i].name) + "Btn", {0.5f, 0.5f}, {400, 100},
-                  {0, 150.0f - 130.0f * static_cast<float>(i)}, {0.3f, 0.6f, 0.9f, 1});
-        Label(button, "Label", switches[i].name, {380, 50}, {0, 0}, 34);
-        button->AddComponent<engine::Button>()->onClick.Bind(settings, switches[i].operation);
-        // The off-mark across the switch's icon.
-        GameObject* bar = Panel(button, std::string(switches[i].name) + "Bar", {0.5f, 0.5f},
-                                {360, 10}, {0, 0}, {0.9f, 0.2f, 0.2f, 1});
+    const Switch switches[3] = {
+        {"Music", "ToggleMusic", &SettingsManager::musicBar, &SettingsManager::musicState,
+         "SetMusicVolume", &SettingsManager::musicSteps, 190},
+        {"Sound", "ToggleSFX", &SettingsManager::sfxBar, &SettingsManager::sfxState, "SetSfxVolume",
+         &SettingsManager::sfxSteps, 20},
+        {"Vibration", "ToggleVirbrations", &SettingsManager::vibrationBar,
+         &SettingsManager::vibrationState, nullptr, nullptr, -150}};
+    settings->stepLit = {0.20f, 0.45f, 0.80f, 1};
+    settings->stepDark = {0.80f, 0.76f, 0.72f, 1};
+    for (const Switch& sw : switches) {
+        GameObject* button = Panel(card, std::string(sw.name) + "Btn", {0.5f, 0.5f}, {400, 84},
+                                   {0, sw.y}, {0.3f, 0.6f, 0.9f, 1});
+        Label(button, "Label", sw.name, {230, 50}, {-70, 0}, 34);
+        settings->*(sw.state) = Label(button, "State", "On", {120, 50}, {130, 0}, 34);
+        button->AddComponent<engine::Button>()->onClick.Bind(settings, sw.operation);
+        // The off-mark across the switch's name.
+        GameObject* bar = Panel(button, std::string(sw.name) + "Bar", {0.5f, 0.5f}, {220, 8},
+                                {-70, 0}, {0.75f, 0.1f, 0.1f, 1});
         bar->SetActive(false);
-        settings->*(switches[i].bar) = bar;
+        settings->*(sw.bar) = bar;
+        if (!sw.sliderOperation) continue;
+        for (int step = 1; step <= SettingsManager::kSteps; ++step) {
+            const float x = -152.0f + 76.0f * static_cast<float>(step - 1);
+            GameObject* stepObj =
+                Panel(card, std::string(sw.name) + "Volume" + std::to_string(step), {0.5f, 0.5f},
+                      {64, 44}, {x, sw.y - 82}, settings->stepDark);
+            stepObj->AddComponent<engine::Button>()->onClick.Bind(settings, sw.sliderOperation,
+                                                                  step);
+            (settings->*(sw.steps)).push_back(stepObj->GetComponent<engine::Image>());
+        }
     }
     GameObject* rate =
-        Panel(card, "RateUsBtn", {0.5f, 0.5f}, {300, 90}, {0, -250}, {1.0f, 0.84f, 0.25f, 1});
+        Panel(card, "RateUsBtn", {0.5f, 0.5f}, {300, 84}, {0, -262}, {1.0f, 0.84f, 0.25f, 1});
     Label(rate, "Label", "Rate us", {290, 40}, {0, 0}, 32);
     auto* rateButton = rate->AddComponent<engine::Button>();
     rateButton->onClick.Bind(settings, "RateUs");

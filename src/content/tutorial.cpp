@@ -3,6 +3,7 @@
 #include "game/scene/srt_animation.h"
 #include "game/shell/tutorial_manager.h"
 #include "game/shell/tutorial_pointer.h"
+#include "game/state/game_constants.h"
 
 namespace content {
 
@@ -63,6 +64,10 @@ void BuildTutorial(engine::Scene& scene, GameObject* hud, UI_Controller* ui, Gam
     tutorial->shopBtn = shopBtn;
     GameObject* steps[4] = {ui->addmachineBtn.get(), ui->sellBtn.get(), ui->addmachineBtn.get(),
                             ui->mergeBtn.get()};
+    // The tutorial hides the shop from its first step until its fourth shows
+    // it: a run that starts part way through starts with it hidden as well.
+    const int32_t step = GameConstants::Instance().tutorialIndex;
+    if (shopBtn && step >= 0 && step < 4) shopBtn->SetActive(false);
     for (GameObject* button : steps) {
         tutorial->selectedButton.push_back(button);
         if (!button) continue;

@@ -53,13 +53,15 @@ void CustomerControl::OnTriggerEnter(engine::Collider& other) {
 void CustomerControl::Visit(GameObject& volume) {
     if (!buyerAnim)
         throw std::runtime_error("Buyer " + gameObject()->name + " has no walk animation");
-    buyerAnim->SetBool("hasPath", false);
+    // A volume that is no stall (another buyer's body, say) must not stop the
+    // walk: everything is checked before the buyer stands still.
     GameObject* leavePoint = volume.GetChild(0);
     if (!leavePoint)
         throw std::runtime_error("Trigger volume " + volume.name + " has no leave point");
     const int32_t* count = CountOf(shopIndex);
     if (!count)
         throw std::runtime_error("Buyer sent to unknown stall " + std::to_string(shopIndex));
+    buyerAnim->SetBool("hasPath", false);
     Leave(*leavePoint, *count > 0);
 }
 

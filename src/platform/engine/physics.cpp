@@ -527,10 +527,22 @@ void PhysicsWorld::Rebuild(Entry& e) {
         // Bodies pushed by forces must never fall asleep.
         e.body->setActivationState(DISABLE_DEACTIVATION);
     }
-    impl_->world.addRigidBody(e.body.get());
+    AddBody(e);
     if (e.dynamic) e.body->setGravity(rb->useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
     // A fixed body is out of the per-step bounds update; moving it updates them.
     if (!rb) e.body->forceActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::AddBody(Entry& e) {
+    const Collider* col = e.collider.get();
+    const int group = col ? col->apartGroup : 0;
+    if (group < 1 || group > 8) {
+        impl_->world.addRigidBody(e.body.get());
+        return;
+    }
+    // Above the world's own filter bits; a group's members skip each other.
+    const int bit = 1 << (7 + group);
+    impl_->world.addRigidBody(e.body.get(), bit, btBroadphaseProxy::AllFilter & ~bit);
 }
 
 PhysicsWorld::Entry* PhysicsWorld::DynamicEntryOf(const Rigidbody* rb) const {
@@ -593,7 +605,7 @@ void PhysicsWorld::SyncFromScene() {
                 e->shape->calculateLocalInertia(mass, inertia);
                 e->body->setMassProps(mass, inertia);
             }
-            impl_->world.addRigidBody(e->body.get());
+            AddBody(*e);
             if (e->dynamic)
                 e->body->setGravity(ToBt(e->rigidbody->useGravity ? gravity : glm::vec3(0.0f)));
             if (!e->rigidbody) e->body->forceActivationState(ISLAND_SLEEPING);

@@ -37,6 +37,9 @@ class Collider : public Component {
     glm::vec3 center{0.0f};  // in the object's local axes
     float friction = 0.5f;
     float bounciness = 0.0f;
+    // 0: meets every other collider. 1 to 8: a group whose colliders never meet
+    // each other (walkers that pass through one another), and meet the rest.
+    int apartGroup = 0;
 
     // The enabled Rigidbody on the same object, if any.
     Rigidbody* attachedRigidbody() const;
@@ -155,6 +158,7 @@ class PhysicsWorld : public FrameSystem {
 
   private:
     void Rebuild(Entry& e);
+    void AddBody(Entry& e);
     void ForEachEntryOf(GameObject* obj, const std::function<void(Entry&)>& fn);
     Pile* PileFor(const Entry& e);
     void LeavePile(Entry& e);
