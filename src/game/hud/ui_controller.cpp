@@ -7,6 +7,7 @@
 #include "game/ads/ads_manager.h"
 #include "game/ads/game_analytics.h"
 #include "game/factory/game_controller.h"
+#include "game/hud/action_gates.h"
 #include "game/hud/score_show.h"
 #include "game/shell/tutorial_manager.h"
 #include "game/state/game_constants.h"
@@ -72,11 +73,6 @@ void SetShowing(const UI_Controller::ObjectRef& obj, bool showing) {
     if (GameObject* o = obj.get()) o->SetActive(showing);
 }
 
-bool Showing(const UI_Controller::ObjectRef& obj) {
-    GameObject* o = obj.get();
-    return o && o->ActiveInHierarchy();
-}
-
 void SetText(const UI_Controller::TextRef& widget, std::string text) {
     if (auto* t = widget.get()) t->text = std::move(text);
 }
@@ -88,8 +84,7 @@ void SetBoostChild(const UI_Controller::ObjectRef& button, bool showing) {
 }
 
 int MachineTypeCount() {
-    GameController* gc = GameController::Instance;
-    return gc ? static_cast<int>(gc->machinesPrefab.size()) : LevelsData::kMachineTypes;
+    return hud::MachineTypes(GameController::Instance);
 }
 
 void Haptic() {
@@ -227,9 +222,7 @@ void UI_Controller::UpdateCashPerSecondText() {
 }
 
 bool UI_Controller::HasNextLevel() const {
-    const GameConstants& gc = State();
-    size_t next = static_cast<size_t>(gc.selectedLevel) + 1;
-    return gc.selectedLevel >= 0 && next < gc.levelData.size();
+    return hud::NextLevelOffer(State()).shown;
 }
 
 void UI_Controller::InitUI() {
@@ -244,7 +237,7 @@ void UI_Controller::InitUI() {
     UpdateButtons();
     Invoke("UpdateCashPerSecondText", 1.0f);
     // The last level has no level after it: neither next-level control is offered.
-    bool hasNext = HasNextLevel();
+    const bool hasNext = hud::NextLevelOffer(gc).shown;
     SetShowing(nextLevelBtnLock, hasNext && gc.selectedLevel >= gc.unlockedLevel);
     SetShowing(nextLevelBtnunlock, hasNext && gc.selectedLevel < gc.unlockedLevel);
 }
@@ -252,13 +245,14 @@ void UI_Controller::InitUI() {
 void UI_Controller::UpdateButtons() {
     ++buttonUpdates;
     GameConstants& gc = State();
-    int32_t slots = GameController::Instance ? GameController::Instance->totalMachines
-                                             : LevelsData::kMachineSlots;
-    SetShowing(mergeBtn, gc.CanMergeMachines(MachineTypeCount() - 1));
-    SetShowing(disabledMergeMachineBtn, !gc.HaveMergeAmount());
-    SetShowing(addmachineBtn, gc.GetMachineCount() < slots);
-    SetShowing(disabledAddMachineBtn, gc.totalCash < gc.GetAddMachineCash());
-    SetShowing(disabledInvestmentBtn, gc.totalCash < gc.GetInvestmentCash());
+    // Each overlay sits on its button, so it shows exactly when the gate asks for an advert.
+    const hud::Offer merge = hud::MergeOffer(gc, GameController::Instance);
+    const hud::Offer add = hud::AddMachineOffer(gc, GameController::Instance);
+    SetShowing(mergeBtn, merge.shown);
+    SetShowing(disabledMergeMachineBtn, merge.cashShort);
+    SetShowing(addmachineBtn, add.shown);
+    SetShowing(disabledAddMachineBtn, add.cashShort);
+    SetShowing(disabledInvestmentBtn, hud::InvestmentOffer(gc).cashShort);
     SetShowing(speedUpBtn, gc.doubleSpeedBtn);
     SetShowing(priceUpBtn, gc.doublePriceBtn);
     SetShowing(autoTapBtn, gc.autoTapBtn);
@@ -269,7 +263,8 @@ void UI_Controller::UpdateButtons() {
 void UI_Controller::Add_Machine() {
     GameConstants& gc = State();
     if (gc.GetMachineCount() > 6 && gc.selectedLevel == 0) gc.doubleSpeedBtn = true;
-    if (Showing(disabledAddMachineBtn)) {
+    const hud::Offer offer = hud::AddMachineOffer(gc, GameController::Instance);
+    if (offer.AsksForAdvert()) {
         if (!AdsManager::Instance) return;
         engine::Handle<UI_Controller> self(this);
         AdsManager::Instance->ShowRewardedAds([self] {
@@ -282,14 +277,14 @@ void UI_Controller::Add_Machine() {
         });
         return;
     }
-    int32_t price = gc.GetAddMachineCash();
-    if (gc.totalCash < price) return;
-    if (CheckAndAddMachine(price)) game_analytics::SendMachineAddedWithCash();
+    if (offer.cashShort) return;
+    // With every slot taken the grant step refuses (and says so) at no cost.
+    if (CheckAndAddMachine(offer.price)) game_analytics::SendMachineAddedWithCash();
 }
 
 void UI_Controller::Merge_Machine() {
-    GameConstants& gc = State();
-    if (Showing(disabledMergeMachineBtn)) {
+    const hud::Offer offer = hud::MergeOffer(State(), GameController::Instance);
+    if (offer.AsksForAdvert()) {
         if (!AdsManager::Instance) return;
         engine::Handle<UI_Controller> self(this);
         AdsManager::Instance->ShowRewardedAds([self] {
@@ -299,14 +294,14 @@ void UI_Controller::Merge_Machine() {
         });
         return;
     }
-    int32_t price = gc.GetMergeMachinePrice();
-    if (gc.totalCash < price) return;
-    if (CheckAndMergeMachine(price)) game_analytics::SendMachineMergedWithCash();
+    if (offer.cashShort) return;
+    if (CheckAndMergeMachine(offer.price)) game_analytics::SendMachineMergedWithCash();
 }
 
 void UI_Controller::Investment_Increase() {
     GameConstants& gc = State();
-    if (Showing(disabledInvestmentBtn)) {
+    const hud::Offer offer = hud::InvestmentOffer(gc);
+    if (offer.AsksForAdvert()) {
         if (!AdsManager::Instance) return;
         engine::Handle<UI_Controller> self(this);
         AdsManager::Instance->ShowRewardedAds([self] {
@@ -318,9 +313,8 @@ void UI_Controller::Investment_Increase() {
         });
         return;
     }
-    int32_t price = gc.GetInvestmentCash();
-    if (gc.totalCash < price) return;
-    gc.totalCash -= price;
+    if (offer.cashShort) return;
+    gc.totalCash -= offer.price;
     CheckAndInsvest();
     game_analytics::SendInvestmentWithCash();
 }
@@ -381,7 +375,7 @@ void UI_Controller::CheckAndInsvest() {
 
 void UI_Controller::SellProducts() {
     GameConstants& gc = State();
-    if (gc.sellCashAmount <= 0) return;
+    if (!hud::SellOffer(gc).grants) return;
     Cue("sell", "SellProducts");
     int64_t c = static_cast<int64_t>(gc.Level().cashPerSecond);
     int64_t count = c + 1 > 0 ? 2 * (gc.sellCashAmount / (c + 1)) : 100;
@@ -407,9 +401,10 @@ void UI_Controller::SellProducts() {
 void UI_Controller::NextLevel() {
     Haptic();
     if (isSceneLoading) return;
-    // No level follows the last one; the control is not offered there.
-    if (!HasNextLevel()) return;
     GameConstants& gc = State();
+    const hud::Offer offer = hud::NextLevelOffer(gc);
+    // No level follows the last one; the control is not offered there.
+    if (!offer.shown) return;
     if (gc.selectedLevel < gc.unlockedLevel) {
         gc.selectedLevel += 1;
         Engine::Current().LoadScene(gc.selectedLevel + 1);
@@ -417,13 +412,12 @@ void UI_Controller::NextLevel() {
         SaveDataProgress::SaveSoon();
         return;
     }
-    int32_t price = gc.GetNextLevelPrice();
-    if (price > gc.totalCash) {
+    if (offer.cashShort) {
         Log::Info("Not enough Cash");
         Cue("denied", "NextLevel");
         return;
     }
-    gc.totalCash -= price;
+    gc.totalCash -= offer.price;
     gc.selectedLevel += 1;
     gc.unlockedLevel += 1;
     Engine::Current().LoadScene(gc.selectedLevel + 1);

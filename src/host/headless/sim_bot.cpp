@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/factory/game_controller.h"
+#include "game/hud/action_gates.h"
 #include "game/state/game_constants.h"
 #include "host/headless/runner.h"
 
@@ -15,7 +16,6 @@ namespace {
 // Seconds of game time between rewarded adverts a player watching them would
 // plausibly sit through.
 constexpr double kAdvertInterval = 120.0;
-constexpr int kLastLevel = 3;
 
 struct Action {
     const char* handler;  // UI_Controller operation
@@ -120,21 +120,22 @@ void Bot::Decide() {
     // Late in the game five seconds' income no longer fits the 32-bit money
     // range: sell a box once it holds half of that range.
     bool boxFull = g.sellCashAmount >= std::numeric_limits<int32_t>::max() / 2;
-    if (g.sellCashAmount > 0 &&
+    if (hud::SellOffer(g).grants &&
         (boxFull || level.cashPerSecond * 5.0f < static_cast<float>(g.sellCashAmount))) {
         result_.totalEarned += g.sellCashAmount;
         Do("call UI_Controller.SellProducts");
         ++result_.sales;
     }
     // The first machine is free; a level with nothing to sell must still start.
+    // The HUD's own gates say what a tap would grant now and at what price.
     std::vector<Action> actions;
-    if (g.GetMachineCount() < gc->totalMachines)
-        actions.push_back({"Add_Machine", g.GetAddMachineCash(), &result_.added});
-    if (gc->canMergeMachines &&
-        g.CanMergeMachines(static_cast<int32_t>(gc->machinesPrefab.size()) - 1))
-        actions.push_back({"Merge_Machine", g.GetMergeMachinePrice(), &result_.merged});
-    actions.push_back({"Investment_Increase", g.GetInvestmentCash(), &result_.invested});
-    int64_t levelPrice = g.selectedLevel < kLastLevel ? g.GetNextLevelPrice() : -1;
+    if (hud::Offer add = hud::AddMachineOffer(g, gc); add.grants)
+        actions.push_back({"Add_Machine", add.price, &result_.added});
+    if (hud::Offer merge = hud::MergeOffer(g, gc); merge.grants)
+        actions.push_back({"Merge_Machine", merge.price, &result_.merged});
+    actions.push_back({"Investment_Increase", hud::InvestmentOffer(g).price, &result_.invested});
+    const hud::Offer next = hud::NextLevelOffer(g);
+    int64_t levelPrice = next.shown ? next.price : -1;
 
     auto buy = [&](const Action& a) {
         int64_t before = g.totalCash;
