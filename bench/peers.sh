@@ -1,69 +1,136 @@
 #!/usr/bin/env bash
-# The game's full simulation beside the shared product-road peers (bare Bullet
-# and Godot 3 headless: 14 machines, a product each every 2 s, 50 Hz, one
-# simulated hour), in interleaved rounds; prints each figure's median and its
-# ratio to the peers. A benchmark, not a test.
+# The game beside the shared product-road peers (bare Bullet and Godot 3
+# headless: 14 machines, a product each every 2 s, 50 Hz) and beside a trivial
+# C++ program, in interleaved rounds. Every row is a ratio taken within a
+# round (the machine's load moves all figures of a round alike); the table
+# gives each ratio's median over the rounds and its range. A benchmark, not a
+# test.
 #
-# Usage: bench/peers.sh PATH-TO-CONFECTORY [ROUNDS (3)] [GAME SECONDS (3600)]
+# Usage: bench/peers.sh PATH-TO-CONFECTORY [ROUNDS (5)] [GAME SECONDS (900)]
 # The peers are looked for in $CONFECTORY_PEERS (default: ../shared/peers
-# beside the source tree). Set PIN="taskset -c 3" to run everything on one core.
+# beside the source tree). Set PIN="taskset -c 3" to run everything on one core,
+# NO_GODOT=1 to leave the Godot peer out (it is the slowest part of a round),
+# LONG_HOURS=H for the economy mode's long run (default 1000; 0 leaves it out).
+#
+# Rows:
+#   full mode / bare Bullet      game seconds per wall second, 14 machines, the
+#                                greedy bot and a sale once a minute (idle)
+#   economy / bare Bullet        `greedy --ads --fast --hours 100`, throwaway folder
+#   economy long / 100 h         CPU seconds per game hour and peak memory of a
+#                                LONG_HOURS run over the 100 h run's (1 = linear, bounded)
+#   start-up / trivial program   wall time of the whole process: `confectory script`
+#                                of one frame and `quit`, and a C++ hello world
 set -euo pipefail
 exe=$(realpath "${1:?usage: bench/peers.sh PATH-TO-CONFECTORY [ROUNDS] [GAME SECONDS]}")
-rounds=${2:-3}
-seconds=${3:-3600}
+rounds=${2:-5}
+seconds=${3:-900}
+long_hours=${LONG_HOURS:-1000}
 here=$(cd "$(dirname "$0")" && pwd)
 peers=${CONFECTORY_PEERS:-$here/../../shared/peers}
-[ -x "$peers/bullet/run.sh" ] && [ -x "$peers/godot/run.sh" ] || {
-  echo "peers.sh: no peers in $peers (set CONFECTORY_PEERS)" >&2; exit 1; }
-command -v godot3-server >/dev/null || { echo "peers.sh: godot3-server is not installed" >&2; exit 1; }
+godot=1
+[ -n "${NO_GODOT:-}" ] && godot=0
+[ -x "$peers/bullet/run.sh" ] || { echo "peers.sh: no peers in $peers (set CONFECTORY_PEERS)" >&2; exit 1; }
+if [ "$godot" = 1 ]; then
+  [ -x "$peers/godot/run.sh" ] || { echo "peers.sh: no Godot peer in $peers (or set NO_GODOT=1)" >&2; exit 1; }
+  command -v godot3-server >/dev/null || { echo "peers.sh: godot3-server is not installed (or set NO_GODOT=1)" >&2; exit 1; }
+fi
+[ -x /usr/bin/time ] || { echo "peers.sh: needs GNU time (/usr/bin/time)" >&2; exit 1; }
 pin=${PIN:-}
 hours=$(awk -v s="$seconds" 'BEGIN { printf "%.6f", s / 3600 }')
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The peers' factory: 14 machines of the first type, the tutorial done.
 mkdir -p "$work/seed"
 printf 'wait 6\nset tutorialIndex 4\nset levelData.0.machineCounters [14,0,0,0,0,0,0]\nquit\n' |
-  "$exe" script - --data-dir "$work/seed" >/dev/null
+  "$exe" script - --data-dir "$work/seed" >/dev/null 2>&1
 
+# The start-up rows' two programs: one frame of a script, and a C++ hello world.
+printf 'wait 0.01\nquit\n' >"$work/one_frame.scn"
+printf '#include <iostream>\nint main() { std::cout << "hello\\n"; }\n' >"$work/trivial.cpp"
+g++ -O2 -o "$work/trivial" "$work/trivial.cpp"
+
+rate() { sed -n 's/^| game seconds per wall second *| *\([0-9.]*\) |$/\1/p' "$1"; }
 ours() {  # strategy, extra options...: game seconds per wall second
   local strategy=$1; shift
   rm -rf "$work/run"; cp -r "$work/seed" "$work/run"
-  $pin "$exe" simulate --strategy "$strategy" --data-dir "$work/run" --out "$work/run" "$@" |
-    sed -n 's/^| game seconds per wall second *| *\([0-9.]*\) |$/\1/p'
+  $pin "$exe" simulate --strategy "$strategy" --data-dir "$work/run" --out "$work/run" "$@" >"$work/out"
+  rate "$work/out"
 }
-economy() {  # the economy mode as a player's 100 hours with adverts, throwaway data folder
-  (cd "$work" && $pin "$exe" simulate --strategy greedy --ads --fast --hours 100 --out "$work") |
-    sed -n 's/^| game seconds per wall second *| *\([0-9.]*\) |$/\1/p'
+economy() {  # hours: "rate cpu-seconds peak-kB" of the economy mode, throwaway data folder
+  (cd "$work" && /usr/bin/time -o "$work/time" -f '%U %S %M' \
+    $pin "$exe" simulate --strategy greedy --ads --fast --hours "$1" --out "$work" >"$work/out")
+  read -r user sys peak <"$work/time"
+  echo "$(rate "$work/out") $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $peak"
 }
 peer() {  # bullet|godot: the summary line's ratio
   $pin "$peers/$1/run.sh" "$seconds" | tail -n 1 | sed -n 's/.*ratio=\([0-9.]*\).*/\1/p'
 }
+now() { echo "${EPOCHREALTIME/[,.]/}"; }  # microseconds
+startup() {  # "ours trivial": median wall microseconds of 15 runs each, taking turns
+  local i t0 t1
+  : >"$work/ours.us"; : >"$work/trivial.us"
+  for ((i = 0; i < 15; ++i)); do
+    t0=$(now); $pin "$work/trivial" >/dev/null; t1=$(now); echo $((t1 - t0)) >>"$work/trivial.us"
+    t0=$(now); $pin "$exe" script "$work/one_frame.scn" >/dev/null; t1=$(now); echo $((t1 - t0)) >>"$work/ours.us"
+  done
+  echo "$(sort -n "$work/ours.us" | sed -n 8p) $(sort -n "$work/trivial.us" | sed -n 8p)"
+}
 
 for ((r = 1; r <= rounds; ++r)); do
   echo "round $r of $rounds" >&2
-  b=$(peer bullet); gr=$(ours greedy --hours "$hours"); g=$(peer godot); id=$(ours idle --hours "$hours")
-  eco=$(economy)
-  echo "round $r: bullet $b greedy $gr godot $g idle $id economy $eco" >&2
-  # Each round's ratios too: the machine's load moves all figures of a round alike.
-  awk -v b="$b" -v g="$g" -v gr="$gr" -v id="$id" -v eco="$eco" 'BEGIN {
+  b=$(peer bullet); gr=$(ours greedy --hours "$hours")
+  g=0; [ "$godot" = 1 ] && g=$(peer godot)
+  id=$(ours idle --hours "$hours")
+  read -r eco ecpu epeak <<<"$(economy 100)"
+  lcpu=0; lpeak=0
+  [ "$long_hours" != 0 ] && read -r _ lcpu lpeak <<<"$(economy "$long_hours")"
+  read -r sus tus <<<"$(startup)"
+  echo "round $r: bullet $b greedy $gr godot $g idle $id economy $eco (cpu $ecpu s, $epeak kB)" \
+    "long cpu $lcpu s, $lpeak kB; start-up $sus us, trivial $tus us" >&2
+  awk -v b="$b" -v g="$g" -v gr="$gr" -v id="$id" -v eco="$eco" -v ecpu="$ecpu" -v epeak="$epeak" \
+    -v lcpu="$lcpu" -v lpeak="$lpeak" -v lh="$long_hours" -v sus="$sus" -v tus="$tus" 'BEGIN {
     print "bullet", b; print "godot", g; print "greedy", gr; print "idle", id; print "economy", eco
-    print "greedy/bullet", gr / b; print "idle/bullet", id / b
-    print "greedy/godot", gr / g; print "idle/godot", id / g }' >>"$work/figures"
+    print "startup_us", sus; print "trivial_us", tus
+    print "greedy/bullet", gr / b; print "idle/bullet", id / b; print "economy/bullet", eco / b
+    if (g > 0) { print "greedy/godot", gr / g; print "idle/godot", id / g }
+    if (lcpu > 0) { print "long/short cpu", (lcpu / lh) / (ecpu / 100); print "long/short peak", lpeak / epeak }
+    print "startup/trivial", sus / tus }' >>"$work/figures"
 done
 
-median() { awk -v k="$1" '$1 == k { print $2 }' "$work/figures" | sort -g |
-  awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2];
-                            else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-two() { awk -v x="$1" 'BEGIN { printf "%.2f", x }'; }
+values() { awk -v k="$1" '{ key = $1; for (i = 2; i < NF; ++i) key = key " " $i }
+                          key == k { print $NF }' "$work/figures" | sort -g; }
+median() { values "$1" | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2];
+                                 else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+fmt() {  # key, digits: "median [min to max]"
+  local m lo hi
+  m=$(median "$1"); lo=$(values "$1" | head -n 1); hi=$(values "$1" | tail -n 1)
+  [ -n "$lo" ] || { echo "not measured"; return; }
+  awk -v m="$m" -v lo="$lo" -v hi="$hi" -v d="$2" 'BEGIN { printf "%.*f (%.*f to %.*f)", d, m, d, lo, d, hi }'
+}
+row() { printf '| %s | %s | %s |\n' "$1" "$(fmt "$2" "$3")" "$4"; }
 echo
-echo "Medians of $rounds interleaved rounds, $seconds game seconds each (${pin:-no pinning});"
-echo "ratios are the medians of each round's ratio."
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(uname -m)), load average $load_before before" \
+  "and $(cut -d' ' -f1-3 /proc/loadavg) after; $rounds interleaved rounds, $seconds game seconds" \
+  "of full mode each, ${pin:-no pinning}. Medians of each round's ratio, their range in brackets."
 echo
-echo "| Workload | Confectory | bare Bullet | Godot 3 | ratio to Bullet | ratio to Godot |"
-echo "|---|---|---|---|---|---|"
-printf '| greedy bot, 14 machines | %sx | %sx | %sx | %s | %s |\n' "$(median greedy)" "$(median bullet)" \
-  "$(median godot)" "$(two "$(median greedy/bullet)")" "$(two "$(median greedy/godot)")"
-printf '| a sale once a minute (idle), 14 machines | %sx | %sx | %sx | %s | %s |\n' "$(median idle)" \
-  "$(median bullet)" "$(median godot)" "$(two "$(median idle/bullet)")" "$(two "$(median idle/godot)")"
-printf '| economy mode, greedy --ads --fast, 100 h | %sx | | | | |\n' "$(median economy)"
+echo "| Ratio | median (range) | goal |"
+echo "|---|---|---|"
+row "full mode, greedy bot / bare Bullet" "greedy/bullet" 2 "at least 1.25 (1.5)"
+row "full mode, a sale once a minute / bare Bullet" "idle/bullet" 2 "at least 1.25 (1.5)"
+if [ "$godot" = 1 ]; then
+  row "full mode, greedy bot / Godot 3" "greedy/godot" 2 ""
+  row "full mode, a sale once a minute / Godot 3" "idle/godot" 2 ""
+fi
+row "economy mode, 100 h / bare Bullet" "economy/bullet" 0 "at least 1,500 (2,500)"
+if [ "$long_hours" != 0 ]; then
+  row "economy mode, CPU per game hour, $long_hours h / 100 h" "long/short cpu" 2 "1 (linear)"
+  row "economy mode, peak memory, $long_hours h / 100 h" "long/short peak" 2 "bounded"
+fi
+row "start-up, one-frame script / trivial C++ program (wall)" "startup/trivial" 2 "at most 2"
+echo
+godot_median=""; [ "$godot" = 1 ] && godot_median=" Godot 3 $(median godot)x,"
+echo "For reference, the medians themselves: bare Bullet $(median bullet)x,$godot_median" \
+  "greedy $(median greedy)x, a sale once a minute $(median idle)x, economy $(median economy)x" \
+  "(game seconds per wall second); start-up $(median startup_us) us, trivial program $(median trivial_us) us."
