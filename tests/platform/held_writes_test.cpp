@@ -43,3 +43,40 @@ TEST(HeldWritesTest, WritesInTheFolderStayInMemoryUntilFlushedOnce) {
     std::error_code ec;
     EXPECT_EQ(fs::file_size(save, ec), 6u);
 }
+
+TEST(HeldWritesTest, AHeldMakerRunsOnlyWhenItsTextIsReadOrWritten) {
+    engine::TempDirectory held("held"), other("other");
+    const fs::path save = held.path() / "data.json";
+    int made = 0;
+    auto maker = [&made](std::string text) {
+        return [&made, text] {
+            ++made;
+            return text;
+        };
+    };
+    {
+        engine::HeldWrites hold(held.path());
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(engine::WriteAllTextAtomic(save, maker("save " + std::to_string(i))).ok());
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(*engine::ReadAllText(save), "save 99");  // made when read back, once
+        EXPECT_EQ(*engine::ReadAllText(save), "save 99");
+        EXPECT_EQ(made, 1);
+        ASSERT_TRUE(engine::WriteAllTextAtomic(save, maker("last")).ok());
+        // A maker that throws fails the flush, naming the file.
+        const fs::path broken = held.path() / "broken.json";
+        ASSERT_TRUE(engine::WriteAllTextAtomic(broken, [&]() -> std::string {
+                        throw std::runtime_error("no text");
+                    }).ok());
+        EXPECT_FALSE(engine::FileExists(broken));
+        engine::Status flushed = hold.Flush();
+        ASSERT_FALSE(flushed.ok());
+        EXPECT_NE(flushed.error().find("broken.json"), std::string::npos) << flushed.error();
+        EXPECT_EQ(made, 2);
+    }
+    EXPECT_EQ(*engine::ReadAllText(save), "last");
+    // Outside a held folder the maker runs at once.
+    ASSERT_TRUE(engine::WriteAllTextAtomic(other.path() / "x.json", maker("now")).ok());
+    EXPECT_EQ(made, 3);
+    EXPECT_EQ(*engine::ReadAllText(other.path() / "x.json"), "now");
+}

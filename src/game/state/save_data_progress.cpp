@@ -448,7 +448,10 @@ void SaveDataProgress::SaveData() {
         if (auto now = SpacingNow()) lastSaveNs = *now;
         savedOnce = true;
         savePending = false;
-        engine::Status s = engine::WriteAllTextAtomic(Path(), Pretty(GameConstants::Instance()));
+        // The record as it is now; its text is made when it goes to disk
+        // (at once, unless the folder's writes are held in memory).
+        engine::Status s = engine::WriteAllTextAtomic(
+            Path(), [record = GameConstants::Instance()] { return Pretty(record); });
         if (!s) {
             savePending = true;
             engine::Log::Error("Data not saved: " + s.error());

@@ -60,20 +60,42 @@ bool HeldWrites::Holds(const fs::path& path) const {
     return path.lexically_normal().parent_path() == dir_;
 }
 
-const std::string* HeldWrites::Find(const fs::path& path) const {
-    for (auto& [p, text] : files_)
-        if (p == path) return &text;
+namespace {
+// Makes a held file's text from its maker, if it has one (a maker that
+// throws stays, so the flush meets the error too).
+void Make(std::string& text, std::function<std::string()>& make) {
+    if (!make) return;
+    text = make();
+    make = nullptr;
+}
+}  // namespace
+
+const std::string* HeldWrites::Find(const fs::path& path) {
+    for (File& f : files_)
+        if (f.path == path) {
+            Make(f.text, f.make);
+            return &f.text;
+        }
     return nullptr;
 }
 
-void HeldWrites::Put(const fs::path& path, const std::string& text) {
+HeldWrites::File& HeldWrites::Entry(const fs::path& path) {
     ++writes_;
-    for (auto& [p, held] : files_)
-        if (p == path) {
-            held = text;
-            return;
-        }
-    files_.emplace_back(path, text);
+    for (File& f : files_)
+        if (f.path == path) return f;
+    return files_.emplace_back(File{path, {}, nullptr});
+}
+
+void HeldWrites::Put(const fs::path& path, std::string text) {
+    File& f = Entry(path);
+    f.text = std::move(text);
+    f.make = nullptr;
+}
+
+void HeldWrites::Put(const fs::path& path, std::function<std::string()> make) {
+    File& f = Entry(path);
+    f.text.clear();
+    f.make = std::move(make);
 }
 
 size_t HeldWrites::HeldWriteCount() const {
@@ -96,8 +118,16 @@ Status HeldWrites::Flush() {
     if (!active_) return Status::Ok();
     Release();
     Status first = Status::Ok();
-    for (auto& [p, text] : files_)
-        if (Status s = WriteAllTextAtomic(p, text); !s.ok() && first.ok()) first = s;
+    for (File& f : files_) {
+        Status s = Status::Ok();
+        try {
+            Make(f.text, f.make);
+            s = WriteAllTextAtomic(f.path, f.text);
+        } catch (const std::exception& e) {
+            s = Error{Describe(f.path, e.what())};
+        }
+        if (!s.ok() && first.ok()) first = s;
+    }
     files_.clear();
     return first;
 }
@@ -107,7 +137,12 @@ static std::optional<std::string> HeldText(const fs::path& path) {
     std::lock_guard lock(g_heldMutex);
     if (g_held.empty()) return std::nullopt;
     HeldWrites* h = HolderOf(path);
-    const std::string* text = h ? h->Find(path) : nullptr;
+    const std::string* text = nullptr;
+    try {
+        text = h ? h->Find(path) : nullptr;
+    } catch (const std::exception&) {
+        // A maker that failed leaves the file as if never written.
+    }
     if (!text) return std::nullopt;
     return *text;
 }
@@ -196,6 +231,17 @@ std::string TemporaryPrefix(const fs::path& target) {
     return "." + target.filename().string() + ".";
 }
 }  // namespace
+
+Status WriteAllTextAtomic(const fs::path& path, std::function<std::string()> make) {
+    {
+        std::lock_guard lock(g_heldMutex);
+        if (HeldWrites* h = g_held.empty() ? nullptr : HolderOf(path)) {
+            h->Put(path, std::move(make));
+            return Status::Ok();
+        }
+    }
+    return WriteAllTextAtomic(path, make());
+}
 
 Status WriteAllTextAtomic(const fs::path& path, const std::string& text) {
     {

@@ -2,6 +2,7 @@
 // Whole-file text reading and writing, and the per-user data directory.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -24,6 +25,11 @@ Status WriteAllText(const std::filesystem::path& path, const std::string& text);
 // symbolic link is replaced where it points, the link kept. Errors name the
 // target, never the temporary file.
 Status WriteAllTextAtomic(const std::filesystem::path& path, const std::string& text);
+// The same for a text that costs something to make: where `path` is held
+// (HeldWrites, below) `make` runs only when the text is read back or written
+// out, so a held file written many times makes its text once; elsewhere it
+// runs at once. `make` must own everything it reads.
+Status WriteAllTextAtomic(const std::filesystem::path& path, std::function<std::string()> make);
 
 // While one lives, atomic writes of files inside `dir` are held in memory
 // instead of going to disk (a throwaway data folder that is written many
@@ -47,14 +53,22 @@ class HeldWrites {
 
     // Internal: the file functions ask here first (under the holders' lock).
     bool Holds(const std::filesystem::path& path) const;
-    const std::string* Find(const std::filesystem::path& path) const;
-    void Put(const std::filesystem::path& path, const std::string& text);
+    // The held text, made now if it was held as a maker (nullptr: not held).
+    const std::string* Find(const std::filesystem::path& path);
+    void Put(const std::filesystem::path& path, std::string text);
+    void Put(const std::filesystem::path& path, std::function<std::string()> make);
 
   private:
+    struct File {
+        std::filesystem::path path;
+        std::string text;
+        std::function<std::string()> make;  // set: the text is not made yet
+    };
+    File& Entry(const std::filesystem::path& path);
     void Release();
     std::filesystem::path dir_;
     bool active_ = false;
-    std::vector<std::pair<std::filesystem::path, std::string>> files_;
+    std::vector<File> files_;
     size_t writes_ = 0;
 };
 
