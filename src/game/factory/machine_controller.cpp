@@ -91,9 +91,10 @@ void MachineController::CreateProduct() {
     if (!GameController::economyOnly) StartCoroutine(ShowProductPrice());
     GameConstants& state = GameConstants::Instance();
     if (!state.sellCalculateOnTrigger) {
+        // The sell button shows what a sale would pay now, not what has landed
+        // yet: the HUD's LateUpdate puts the new worth on it by the end of this
+        // frame (once, however many products the frame makes).
         state.sellCashAmount = AddMoney(state.sellCashAmount, MoneyFromValue(CheckProductPrice()));
-        // The sell button shows what a sale would pay now, not what has landed yet.
-        if (gc->UI) gc->UI->UpdateSellCashAmount();
     }
 }
 

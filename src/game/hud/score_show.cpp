@@ -11,6 +11,16 @@ namespace {
 
 constexpr std::array<const char*, 5> kSuffix{"", "k", "M", "B", "T"};
 
+// A float from 0 to below 1000 with one decimal, as "%.1f" writes it: ten
+// times a float is exact in a double, and rounding that to the nearest
+// integer with ties to even is printf's rounding of the exact value. The HUD
+// writes these many times a frame; printf's general path costs ten times more.
+std::string Tenths(float x) {
+    if (!(x >= 0.0f && x < 1000.0f)) return engine::FixedText(static_cast<double>(x), 1);
+    auto tenths = static_cast<int64_t>(std::nearbyint(static_cast<double>(x) * 10.0));
+    return std::to_string(tenths / 10) + '.' + static_cast<char>('0' + tenths % 10);
+}
+
 }  // namespace
 
 std::string ScoreShow(int32_t p_coins) {
@@ -26,7 +36,7 @@ std::string ScoreShow(int32_t p_coins) {
     }
     std::string text;
     if (x != std::floor(x)) {
-        text = engine::FixedText(static_cast<double>(x), 1);
+        text = Tenths(x);
     } else {
         text = std::to_string(static_cast<int64_t>(x));
     }

@@ -1,5 +1,6 @@
 #include "host/headless/simulate.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -93,11 +94,19 @@ class StopSignals {
 };
 
 // Resident memory of this process, from /proc (0 where that is not available).
+// Read with one system call: a sample every 30 game seconds of a long run.
 long ResidentKilobytes() {
-    std::ifstream statm("/proc/self/statm");
+    static const long pageKb = ::sysconf(_SC_PAGESIZE) / 1024;
+    int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char buf[128];
+    ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    buf[n] = '\0';
     long pages = 0, resident = 0;
-    if (!(statm >> pages >> resident)) return 0;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+    if (std::sscanf(buf, "%ld %ld", &pages, &resident) != 2) return 0;
+    return resident * pageKb;
 }
 
 class Progress {
