@@ -1,6 +1,7 @@
 #include "content/market.h"
 
 #include "content/build_helpers.h"
+#include "content/pictures.h"
 #include "content/widgets.h"
 #include "game/market/customer_control.h"
 #include "game/market/market_view.h"
@@ -128,9 +129,7 @@ const glm::vec4 kStallColors[kStalls] = {{0.95f, 0.55f, 0.6f, 1},
 }  // namespace
 
 GameObject* BuildMarket(engine::Scene& scene, GameObject* hud) {
-    engine::Sprites::Register(
-        "diamond",
-        {{0.55f, 0.90f, 1.0f, 1.0f}, {0.15f, 0.45f, 0.85f, 1.0f}, engine::SpritePattern::Diamond});
+    engine::Sprites::Register("diamond", DiamondPicture());
     // The overlay: promotion bar and button, the diamonds' target, the way back.
     GameObject* overlay = Cover(hud, "MarketOverlay", {0, 0, 0, 0});
     overlay->GetComponent<engine::Image>()->raycastTarget = false;

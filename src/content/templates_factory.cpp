@@ -6,7 +6,9 @@
 #include <string>
 
 #include "content/build_helpers.h"
+#include "content/pictures.h"
 #include "game/factory/box_controller.h"
+#include "game/factory/box_sale_motion.h"
 #include "game/factory/machine_controller.h"
 #include "game/state/game_constants.h"
 #include "platform/engine/effects.h"
@@ -251,6 +253,8 @@ void BuildBoxCatcher(GameObject& catcher, bool walls, glm::vec4 color, glm::vec4
     auto* anim = catcher.AddComponent<engine::Animator>();
     anim->controller = "BoxSale";
     anim->SetEnabled(false);
+    catcher.AddComponent<engine::DisplayPose>();
+    catcher.AddComponent<BoxSaleMotion>();
     auto* audio = catcher.AddComponent<engine::AudioSource>();
     audio->volume = 0.8f;
     auto* box = catcher.AddComponent<BoxController>();
@@ -290,12 +294,12 @@ void RegisterBoxPictures() {
         const BoxLook& look = kBoxes[static_cast<size_t>(i)];
         int half = kBoxDesigns / 2;
         std::string name = (i < half ? "sweetBox" : "luxuryBox") + std::to_string(i % half);
-        engine::Sprites::Register(name, {look.color, look.trim, engine::SpritePattern::GiftBox});
+        engine::Sprites::Register(name, GiftBoxPicture(look.color, look.trim));
     }
-    engine::Sprites::Register("itemNormal",
-                              {{1.0f, 1.0f, 1.0f, 1}, {1, 1, 1, 1}, engine::SpritePattern::Plain});
-    engine::Sprites::Register(
-        "itemSelected", {{1.0f, 0.85f, 0.35f, 1}, {1, 1, 1, 1}, engine::SpritePattern::Plain});
+    engine::SpriteLook normal, selected;
+    selected.fill = {1.0f, 0.85f, 0.35f, 1};
+    engine::Sprites::Register("itemNormal", normal);
+    engine::Sprites::Register("itemSelected", selected);
 }
 
 engine::ObjectTemplate BoxTemplate(int design) {

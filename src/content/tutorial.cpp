@@ -1,4 +1,5 @@
 #include "content/market.h"
+#include "content/pictures.h"
 #include "content/widgets.h"
 #include "game/scene/srt_animation.h"
 #include "game/shell/tutorial_manager.h"
@@ -21,12 +22,8 @@ void BuildTutorial(engine::Scene& scene, GameObject* hud, UI_Controller* ui, Gam
     hand->GetComponent<engine::Image>()->raycastTarget = false;
     hand->SetActive(false);
 
-    engine::Sprites::Register(
-        "hand",
-        {{1.0f, 0.86f, 0.72f, 1.0f}, {0.30f, 0.55f, 0.95f, 1.0f}, engine::SpritePattern::Hand});
-    engine::Sprites::Register(
-        "handDown",
-        {{1.0f, 0.86f, 0.72f, 1.0f}, {0.30f, 0.55f, 0.95f, 1.0f}, engine::SpritePattern::HandDown});
+    engine::Sprites::Register("hand", HandPicture(false));
+    engine::Sprites::Register("handDown", HandPicture(true));
     GameObject* layer = scene.CreateObject("TutorialPointer");
     layer->AddComponent<engine::Canvas>()->sortingOrder = 5;
     Place(layer, {0, 0}, {1, 1}, {0, 0});

@@ -15,6 +15,7 @@
 #include "game/hud/ui_controller.h"
 #include "game/market/min_game_controller.h"
 #include "game/shell/tutorial_manager.h"
+#include "game/shell/tutorial_pointer.h"
 #include "game/state/game_constants.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/engine.h"
@@ -229,3 +230,47 @@ TEST_F(PresentationTest, TheShownCashCountsUpToASaleAndDropsAtOnceOnAPurchase) {
 }
 
 }  // namespace
+
+// The tutorial's hand is a picture the game holds, not one the host invents:
+// its parts lie inside the hand's rectangle and the finger ends where the
+// pointer says the fingertip is, pointing up or down.
+TEST_F(PresentationTest, TheTutorialHandIsTheGamesPictureAndItsFingerEndsAtTheTip) {
+    for (const char* name : {"hand", "handDown"}) {
+        const engine::SpriteLook* look = engine::Sprites::Find(name);
+        ASSERT_NE(look, nullptr) << name;
+        EXPECT_FALSE(look->filled) << name;
+        EXPECT_GE(look->parts.size(), 6u) << name;
+        for (const engine::SpritePart& p : look->parts) {
+            EXPECT_GE(p.box.x, 0.0f) << name;
+            EXPECT_GE(p.box.y, 0.0f) << name;
+            EXPECT_LE(p.box.z, 1.0f) << name;
+            EXPECT_LE(p.box.w, 1.0f) << name;
+        }
+    }
+    GameConstants::Instance().tutorialIndex = 0;
+    e.LoadScene(content::LevelScene(0));
+    Run(2.0);
+    TutorialPointer* pointer = nullptr;
+    for (engine::Component* c : e.AllComponents())
+        if (auto* p = dynamic_cast<TutorialPointer*>(c); p && p->IsAlive()) pointer = p;
+    ASSERT_NE(pointer, nullptr);
+    std::optional<glm::vec2> tip = pointer->Tip();
+    ASSERT_TRUE(tip.has_value()) << "the first step shows its hand";
+    auto placed = engine::PlaceWidget(*pointer->picture);
+    ASSERT_TRUE(placed.has_value());
+    const engine::UiRect r = placed->rect;
+    const auto* image = pointer->picture->GetComponent<engine::Image>();
+    const engine::SpriteLook* look = engine::Sprites::Find(image->sprite);
+    ASSERT_NE(look, nullptr);
+    const bool down = image->sprite == "handDown";
+    // The finger: the part reaching furthest towards the tip, drawn in skin.
+    float nearest = 1e9f;
+    for (const engine::SpritePart& p : look->parts) {
+        if (p.color != look->fill || p.corners) continue;
+        const float x0 = r.x + r.w * p.box.x, x1 = r.x + r.w * p.box.z;
+        const float end = down ? r.y + r.h * p.box.y - p.grow.y : r.y + r.h * p.box.w + p.grow.y;
+        if (tip->x < x0 || tip->x > x1) continue;
+        nearest = std::min(nearest, std::abs(end - tip->y));
+    }
+    EXPECT_LE(nearest, 4.0f) << "no finger of the " << image->sprite << " picture ends at the tip";
+}

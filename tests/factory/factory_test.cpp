@@ -360,6 +360,44 @@ TEST_F(FactoryTest, SaleRemovesTheOldBoxAndItsProductsOneAndAHalfSecondsLater) {
     EXPECT_GE(GameConstants::Instance().sellCashAmount, amount);  // selling money is the HUD's part
 }
 
+// The sold box's motion is the game's: it lifts, glides down the line and
+// shrinks in the display pose the host draws with, while the box itself (and
+// its products' bodies) stays where it stood; the fresh box shows unmoved.
+TEST_F(FactoryTest, TheSoldBoxLiftsAndGlidesAwayInItsDisplayPose) {
+    Load(0, {2});
+    GameSeconds(10.0);
+    GameObject* sold = gc().Box->GetChild(0);
+    const glm::vec3 spot = sold->Position();
+    auto* pose = sold->GetComponent<engine::DisplayPose>();
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose->matrix, glm::mat4(1.0f));
+    gc().Sell();
+    Frames(1);
+    struct Seen {
+        double at;
+        float minRise, minGlide, maxScale;
+    };
+    double elapsed = 1.0 / 60.0;
+    glm::vec3 last = spot;
+    for (const Seen& want : {Seen{0.25, 0.05f, 0.05f, 1.0f}, Seen{0.75, 0.55f, 0.9f, 0.9f},
+                             Seen{1.4, 0.85f, 3.3f, 0.65f}}) {
+        GameSeconds(want.at - elapsed);
+        elapsed = want.at;
+        const glm::vec3 shown = glm::vec3(pose->matrix * glm::vec4(spot, 1.0f));
+        const float scale = glm::length(glm::vec3(pose->matrix[0]));
+        EXPECT_GT(shown.y - spot.y, want.minRise) << want.at;
+        EXPECT_GT(shown.z - spot.z, want.minGlide) << want.at;
+        EXPECT_LT(scale, want.maxScale) << want.at;
+        EXPECT_GT(shown.z, last.z) << "it keeps going, " << want.at;
+        last = shown;
+        EXPECT_LT(glm::length(sold->Position() - spot), 1e-5f) << "the box itself stays";
+    }
+    GameSeconds(0.2);  // the sale is over: the fresh box is the box
+    GameObject* current = gc().Box->GetChild(0);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetComponent<engine::DisplayPose>()->matrix, glm::mat4(1.0f));
+}
+
 TEST_F(FactoryTest, BoxChangeDropsTheProductsInTheOldBox) {
     Load(0, {2});
     GameSeconds(10.0);

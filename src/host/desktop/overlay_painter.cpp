@@ -1,15 +1,38 @@
 #include "host/desktop/overlay_painter.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
-#include "host/desktop/sprite_pictures.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/ui_layout.h"
 
 namespace desktop {
 
 namespace {
+
+// A picture's parts over `r` (reference pixels), tinted.
+void DrawParts(FlatPainter& flat, const Rect& r, const engine::SpriteLook& look, glm::vec4 tint) {
+    for (const engine::SpritePart& part : look.parts) {
+        FlatDraw d;
+        d.color = tint * part.color;
+        if (part.corners) {
+            const Rect w = flat.ToWindow(r);
+            d.rectSize = {w.w, w.h};
+            std::array<glm::vec3, 4> at{};
+            for (size_t i = 0; i < at.size(); ++i)
+                at[i] = {w.x + w.w * (*part.corners)[i].x, w.y + w.h * (*part.corners)[i].y, 0.0f};
+            flat.Quad(flat.Screen(), at, d);
+            continue;
+        }
+        const glm::vec4 b = part.box;
+        const Rect w = flat.ToWindow(
+            Rect{r.x + r.w * b.x - part.grow.x, r.y + r.h * b.y - part.grow.y,
+                 r.w * (b.z - b.x) + 2.0f * part.grow.x, r.h * (b.w - b.y) + 2.0f * part.grow.y});
+        d.radius = std::min(part.cornerRadius * flat.ScaleY(), std::min(w.w, w.h) * 0.5f);
+        flat.ScreenRect(w, d);
+    }
+}
 
 struct OverlayPass {
     FlatPainter& flat;
@@ -56,13 +79,8 @@ struct OverlayPass {
             const engine::SpriteLook* look =
                 image->sprite.empty() ? nullptr : engine::Sprites::Find(image->sprite);
             if (look) d.color = color * look->fill;
-            if (look && DrawPicture(flat, shown, *look, color)) {
-                // drawn in its own shapes
-            } else {
-                flat.ScreenRect(flat.ToWindow(shown), d);
-                if (look && look->pattern == engine::SpritePattern::GiftBox)
-                    DrawGiftBox(flat, shown, *look, color);
-            }
+            if (!look || look->filled) flat.ScreenRect(flat.ToWindow(shown), d);
+            if (look) DrawParts(flat, shown, *look, color);
             if (image->raycastTarget) hits.push_back({go, rect});
         } else if (button && button->Enabled()) {
             hits.push_back({go, rect});

@@ -175,38 +175,18 @@ View3D ScenePainter::SetCamera(engine::Engine& engine, float aspect, glm::vec4& 
     return view;
 }
 
-// The packing box's sale animation, played while its controller is on: the
-// full box lifts off and glides away down the line, shrinking, over 1.5 s.
-glm::mat4 ScenePainter::SaleMotion(engine::GameObject* go) const {
-    for (engine::GameObject* a = go; a; a = a->Parent()) {
-        auto* anim = a->GetComponent<engine::Animator>();
-        if (!anim) continue;
-        if (!anim->Enabled() || anim->controller != "BoxSale" || anim->EnabledSinceNs() < 0)
-            return glm::mat4(1.0f);
-        float t = static_cast<float>(now_ - static_cast<double>(anim->EnabledSinceNs()) * 1e-9);
-        float k = std::clamp(t / 1.5f, 0.0f, 1.0f);
-        float e = k * k;
-        glm::vec3 origin = a->Position();
-        glm::vec3 away{0.0f, 0.9f * std::sin(k * 1.5708f), 4.0f * e};
-        float shrink = 1.0f - 0.45f * e;
-        return glm::translate(glm::mat4(1.0f), origin + away) *
-               glm::scale(glm::mat4(1.0f), glm::vec3(shrink)) *
-               glm::translate(glm::mat4(1.0f), -origin);
-    }
-    return glm::mat4(1.0f);
+// Where a solid is drawn: its object's placement under the display poses
+// above it, then its offset and size.
+glm::mat4 ScenePainter::ModelOf(const Solid& s) {
+    return s.pose * s.go->LocalToWorld() * glm::translate(glm::mat4(1.0f), s.r->offset) *
+           glm::scale(glm::mat4(1.0f), s.r->size);
 }
 
-// Where a solid is drawn: its object's placement (with a sale's motion),
-// offset and size.
-glm::mat4 ScenePainter::ModelOf(engine::GameObject* go, const engine::Renderable& r) const {
-    return SaleMotion(go) * go->LocalToWorld() * glm::translate(glm::mat4(1.0f), r.offset) *
-           glm::scale(glm::mat4(1.0f), r.size);
-}
-
-void ScenePainter::DrawSolid(engine::GameObject* go, const engine::Renderable& r) {
+void ScenePainter::DrawSolid(const Solid& s) {
+    const engine::Renderable& r = *s.r;
     auto it = meshes_.find(r.shape);
     if (it == meshes_.end()) return;
-    const glm::mat4 model = ModelOf(go, r);
+    const glm::mat4 model = ModelOf(s);
     const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
     glm::vec4 color = r.color;
     int pattern = 0;
@@ -218,7 +198,7 @@ void ScenePainter::DrawSolid(engine::GameObject* go, const engine::Renderable& r
         offset = r.material->GetTextureOffset("_MainTex");
         if (r.material->texture == "belt") pattern = 1;
         if (r.material->texture == "stripes") pattern = 2;
-        glm::vec3 scale = go->LossyScale() * r.size;
+        glm::vec3 scale = s.go->LossyScale() * r.size;
         repeat = {std::max(1.0f, std::round(std::abs(scale.x) * 2.0f)),
                   std::max(1.0f, std::round(std::abs(scale.z) * 2.0f))};
         scrollU = std::abs(offset.x) > std::abs(offset.y) ? 1 : 0;
@@ -236,8 +216,9 @@ void ScenePainter::DrawSolid(engine::GameObject* go, const engine::Renderable& r
 }
 
 // A plain opaque solid goes into its shape's instance list.
-void ScenePainter::AddInstance(engine::GameObject* go, const engine::Renderable& r) {
-    const glm::mat4 model = ModelOf(go, r);
+void ScenePainter::AddInstance(const Solid& s) {
+    const engine::Renderable& r = *s.r;
+    const glm::mat4 model = ModelOf(s);
     const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
     Instance in;
     std::memcpy(in.model, glm::value_ptr(model), sizeof in.model);
@@ -276,31 +257,46 @@ void ScenePainter::DrawInstanced(const View3D& view) {
     glBindVertexArray(0);
 }
 
+// Sorts an object's solids into the frame's lists and notes its texts and
+// bursts, then its children's, carrying the display poses down.
+void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentPose, bool posed) {
+    if (!go->ActiveSelf()) return;
+    glm::mat4 pose = parentPose;
+    for (auto& c : go->Components()) {
+        if (!c->IsAlive() || !c->Enabled()) continue;
+        if (auto* p = dynamic_cast<engine::DisplayPose*>(c.get())) {
+            pose = pose * p->matrix;
+            posed = true;
+        }
+    }
+    for (auto& c : go->Components()) {
+        if (!c->IsAlive() || !c->Enabled()) continue;
+        if (auto* r = dynamic_cast<engine::Renderable*>(c.get()); r && r->visible) {
+            const Solid s{go, r, posed ? pose : glm::mat4(1.0f)};
+            float a = r->material ? r->material->color.a : r->color.a;
+            if (a < 0.999f)
+                clearSolids_.push_back(s);
+            else if (r->material)
+                patterned_.push_back(s);
+            else
+                AddInstance(s);
+        } else if (dynamic_cast<engine::WorldText*>(c.get())) {
+            labels_.push_back(go);
+        } else if (dynamic_cast<engine::ParticleSystem*>(c.get())) {
+            bursts_.push_back(go);
+        }
+    }
+    for (auto& child : go->Children()) Gather(child.get(), pose, posed);
+}
+
 void ScenePainter::Draw(engine::Engine& engine, const View3D& view) {
     clearSolids_.clear();
     patterned_.clear();
     labels_.clear();
     bursts_.clear();
     for (auto& list : byShape_) list.clear();
-    now_ = engine.GameTime();
-    ForEachActive(engine, [&](engine::GameObject* go) {
-        for (auto& c : go->Components()) {
-            if (!c->IsAlive() || !c->Enabled()) continue;
-            if (auto* r = dynamic_cast<engine::Renderable*>(c.get()); r && r->visible) {
-                float a = r->material ? r->material->color.a : r->color.a;
-                if (a < 0.999f)
-                    clearSolids_.push_back({go, r});
-                else if (r->material)
-                    patterned_.push_back({go, r});
-                else
-                    AddInstance(go, *r);
-            } else if (dynamic_cast<engine::WorldText*>(c.get())) {
-                labels_.push_back(go);
-            } else if (dynamic_cast<engine::ParticleSystem*>(c.get())) {
-                bursts_.push_back(go);
-            }
-        }
-    });
+    for (engine::Scene* scene : engine.LoadedScenes())
+        for (auto& root : scene->Roots()) Gather(root.get(), glm::mat4(1.0f), false);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -310,12 +306,12 @@ void ScenePainter::Draw(engine::Engine& engine, const View3D& view) {
     glUniformMatrix4fv(u_(lit_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
     glUniform3f(u_(lit_, "uLightDir"), -0.35f, -1.0f, 0.45f);
     glUniform3fv(u_(lit_, "uCamPos"), 1, glm::value_ptr(view.position));
-    for (auto& [go, r] : patterned_) DrawSolid(go, *r);
+    for (const Solid& s : patterned_) DrawSolid(s);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glUseProgram(lit_);
-    for (auto& [go, r] : clearSolids_) DrawSolid(go, *r);
+    for (const Solid& s : clearSolids_) DrawSolid(s);
 }
 
 }  // namespace desktop

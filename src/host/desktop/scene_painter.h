@@ -35,10 +35,15 @@ class ScenePainter {
     const std::vector<engine::GameObject*>& Bursts() const { return bursts_; }
 
   private:
-    glm::mat4 SaleMotion(engine::GameObject* go) const;
-    glm::mat4 ModelOf(engine::GameObject* go, const engine::Renderable& r) const;
-    void DrawSolid(engine::GameObject* go, const engine::Renderable& r);
-    void AddInstance(engine::GameObject* go, const engine::Renderable& r);
+    struct Solid {
+        engine::GameObject* go;
+        const engine::Renderable* r;
+        glm::mat4 pose;  // the display poses of the object and its parents
+    };
+    void Gather(engine::GameObject* go, const glm::mat4& pose, bool posed);
+    static glm::mat4 ModelOf(const Solid& s);
+    void DrawSolid(const Solid& s);
+    void AddInstance(const Solid& s);
     void DrawInstanced(const View3D& view);
 
     GLuint lit_ = 0, litInstanced_ = 0;
@@ -46,11 +51,10 @@ class ScenePainter {
     Uniforms u_;
     std::map<engine::Shape, GpuMesh> meshes_;
     // Kept from frame to frame so that drawing allocates nothing once warm.
-    std::vector<std::pair<engine::GameObject*, engine::Renderable*>> clearSolids_, patterned_;
+    std::vector<Solid> clearSolids_, patterned_;
     std::vector<engine::GameObject*> labels_, bursts_;
     std::array<std::vector<Instance>, 8> byShape_;
     std::vector<Instance> instances_;
-    double now_ = 0.0;  // game seconds, for the animations played
 };
 
 // Every active object of the loaded scenes, parents before children.

@@ -45,6 +45,16 @@ class Renderable : public Component {
     bool visible = true;
 };
 
+// A pose laid over how an object and everything under it look, in world
+// space, without moving the object: its colliders, physics and children stay
+// where the game put them. For motions that are only seen (a sold box
+// leaving the line).
+class DisplayPose : public Component {
+    CONFECTORY_COMPONENT(DisplayPose)
+  public:
+    glm::mat4 matrix{1.0f};
+};
+
 // A text drawn in the world (price labels), facing the camera.
 class WorldText : public Component {
     CONFECTORY_COMPONENT(WorldText)

@@ -1,8 +1,11 @@
 #pragma once
 // Screen-space user-interface widgets: rectangles, text labels, images and
 // buttons. The engine keeps their state; a host back end draws them.
+#include <array>
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/action_list.h"
 #include "platform/engine/game_object.h"
@@ -46,13 +49,24 @@ class Text : public Component {
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 // How a named picture looks: the game describes its pictures instead of
-// shipping image files, and a host draws them from these descriptions.
-// Hand points up (its fingertip at the top centre), HandDown down (bottom centre).
-enum class SpritePattern { Plain, GiftBox, Hand, HandDown, Diamond };
+// shipping image files, and a host draws them from these descriptions: the
+// image's rectangle in `fill` (unless `filled` is off), then each part over
+// it in order, all tinted by the image's colour.
+struct SpritePart {
+    // Fractions of the image's rectangle (x0, y0, x1, y1; origin at the
+    // bottom left), grown by `grow` reference pixels on each side.
+    glm::vec4 box{0.0f, 0.0f, 1.0f, 1.0f};
+    glm::vec2 grow{0.0f};
+    float cornerRadius = 0.0f;  // reference pixels
+    glm::vec4 color{1.0f};
+    // When set, the part is the four-cornered shape through these points
+    // (fractions of the rectangle) instead of a box.
+    std::optional<std::array<glm::vec2, 4>> corners;
+};
 struct SpriteLook {
     glm::vec4 fill{1.0f};
-    glm::vec4 accent{1.0f};
-    SpritePattern pattern = SpritePattern::Plain;
+    bool filled = true;
+    std::vector<SpritePart> parts;
 };
 class Sprites {
   public:
