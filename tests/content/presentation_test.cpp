@@ -80,6 +80,35 @@ struct PresentationTest : ::testing::Test {
         }
         return faults;
     }
+    // Taps, the listed buttons and the controls from the one rule: a tap at a
+    // control's centre reaches it (or a button that is part of it), and the
+    // buttons list has that button at that point.
+    std::vector<std::string> TapFaults() {
+        std::vector<std::string> faults;
+        const auto targets = engine::TapTargets(e);
+        const auto buttons = engine::TappableButtons(e);
+        auto within = [](const GameObject* go, const GameObject* control) {
+            for (; go; go = go->Parent())
+                if (go == control) return true;
+            return false;
+        };
+        for (const engine::Control& c : engine::VisibleControls(e, engine::EstimateText)) {
+            const glm::vec2 centre{c.rect.x + c.rect.w * 0.5f, c.rect.y + c.rect.h * 0.5f};
+            engine::Button* reached = engine::ButtonUnder(targets, centre);
+            if (!reached || !within(reached->gameObject(), c.object))
+                faults.push_back("a tap on " + c.name + " reaches " +
+                                 (reached ? reached->gameObject()->name : "nothing"));
+            bool listed = false;
+            for (const engine::TapPoint& b : buttons)
+                listed |= glm::length(b.point - centre) < 0.5f &&
+                          within(b.button->gameObject(), c.object);
+            if (!listed) faults.push_back(c.name + " is not in the buttons list at its centre");
+        }
+        for (const engine::TapPoint& b : buttons)
+            if (engine::ButtonUnder(targets, b.point) != b.button)
+                faults.push_back("the listed point of " + b.name + " reaches another button");
+        return faults;
+    }
 };
 
 TEST_F(PresentationTest, NoScreenHasControlsThatMeetOrTextsThatSpill) {
@@ -91,6 +120,7 @@ TEST_F(PresentationTest, NoScreenHasControlsThatMeetOrTextsThatSpill) {
     Hud()->Find("ShopBtn")->SetActive(true);  // as the tutorial's last step leaves it
     Run(0.2);
     EXPECT_EQ(LayoutFaults(), std::vector<std::string>{}) << "factory";
+    EXPECT_EQ(TapFaults(), std::vector<std::string>{}) << "factory";
     EXPECT_GE(engine::VisibleControls(e, engine::EstimateText).size(), 12u);
     for (const char* screen : {"GameplayAdsPopup", "Store", "Settings", "MarketOverlay"}) {
         GameObject* s = Hud()->Find(screen);
@@ -102,6 +132,7 @@ TEST_F(PresentationTest, NoScreenHasControlsThatMeetOrTextsThatSpill) {
         for (auto& c : controls)  // the factory's controls are under the screen
             EXPECT_NE(c.name, "SellBtn") << screen;
         EXPECT_EQ(LayoutFaults(), std::vector<std::string>{}) << screen;
+        EXPECT_EQ(TapFaults(), std::vector<std::string>{}) << screen;
         s->SetActive(false);
         Run(0.1);
     }

@@ -105,7 +105,7 @@ class Host {
   private:
     void HandleEvent(const SDL_Event& e);
     glm::vec2 ToReference(float windowX, float windowY) const;
-    engine::Button* ButtonAt(glm::vec2 ref) const;
+    engine::Button* ButtonAt(glm::vec2 ref);
     void PointerDown(int fingerId, glm::vec2 ref);
     void PointerMove(int fingerId, glm::vec2 ref);
     void PointerUp(int fingerId, glm::vec2 ref);
@@ -146,18 +146,11 @@ glm::vec2 Host::ToReference(float windowX, float windowY) const {
     return WindowToReference({windowX, windowY}, h, area, renderer.Reference());
 }
 
-// The topmost widget under the point takes the tap; it is a button's if it
-// or one of its parents carries a showing, interactable button.
-engine::Button* Host::ButtonAt(glm::vec2 ref) const {
-    const auto& hits = renderer.HitTargets();
-    for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
-        if (!it->rect.Contains(ref)) continue;
-        for (engine::GameObject* go = it->object; go; go = go->Parent())
-            if (auto* b = go->GetComponent<engine::Button>(); b && b->IsActiveAndEnabled())
-                return b->interactable ? b : nullptr;
-        return nullptr;
-    }
-    return nullptr;
+// The button under the finger, by the shared layout's one rule, when it is
+// interactable.
+engine::Button* Host::ButtonAt(glm::vec2 ref) {
+    engine::Button* b = engine::ButtonUnder(engine::TapTargets(engine), ref);
+    return b && b->interactable ? b : nullptr;
 }
 
 void Host::PointerDown(int fingerId, glm::vec2 ref) {
@@ -416,16 +409,24 @@ nlohmann::json Host::UiDump(int windowW, int windowH) {
     nlohmann::json list = nlohmann::json::array();
     const Rect area = FitGameArea(windowW, windowH);
     const glm::vec2 ref = renderer.Reference();
-    for (const HitTarget& h : renderer.HitTargets()) {
-        auto* b = h.object->GetComponent<engine::Button>();
-        if (!b || !b->IsActiveAndEnabled()) continue;
-        float x = area.x + (h.rect.x + h.rect.w * 0.5f) * area.w / ref.x;
-        float y =
-            static_cast<float>(windowH) - (area.y + (h.rect.y + h.rect.h * 0.5f) * area.h / ref.y);
-        list.push_back({{"name", h.object->name},
+    // Each showing button where a tap reaches it, as taps find it; over a
+    // full-screen advert only its close control answers.
+    std::vector<engine::TapPoint> tappable;
+    if (AdvertOnScreen())
+        tappable.push_back(
+            {nullptr,
+             "AdvertClose",
+             {closeRect_.x + closeRect_.w * 0.5f, closeRect_.y + closeRect_.h * 0.5f},
+             services->Sandbox().OnScreen()->closeAvailable});
+    else
+        tappable = engine::TappableButtons(engine);
+    for (const engine::TapPoint& t : tappable) {
+        float x = area.x + t.point.x * area.w / ref.x;
+        float y = static_cast<float>(windowH) - (area.y + t.point.y * area.h / ref.y);
+        list.push_back({{"name", t.name},
                         {"x", static_cast<int>(x)},
                         {"y", static_cast<int>(y)},
-                        {"interactable", b->interactable}});
+                        {"interactable", t.interactable}});
     }
     nlohmann::json doc = {{"frame", engine.FrameCount()},
                           {"scene", engine.ActiveScene() ? engine.ActiveScene()->Name() : ""},

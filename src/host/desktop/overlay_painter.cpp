@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "platform/engine/ui.h"
 #include "platform/engine/ui_layout.h"
@@ -37,7 +38,6 @@ void DrawParts(FlatPainter& flat, const Rect& r, const engine::SpriteLook& look,
 struct OverlayPass {
     FlatPainter& flat;
     TextCache& texts;
-    std::vector<HitTarget>& hits;
 
     // `scale` is the product of the parents' local scales: a scaled widget
     // draws smaller or larger about its pivot, its children and texts with it.
@@ -81,9 +81,6 @@ struct OverlayPass {
             if (look) d.color = color * look->fill;
             if (!look || look->filled) flat.ScreenRect(flat.ToWindow(shown), d);
             if (look) DrawParts(flat, shown, *look, color);
-            if (image->raycastTarget) hits.push_back({go, rect});
-        } else if (button && button->Enabled()) {
-            hits.push_back({go, rect});
         }
         if (auto* text = go->GetComponent<engine::Text>(); text && text->Enabled()) {
             glm::vec4 c = text->color;
@@ -97,8 +94,7 @@ struct OverlayPass {
 
 }  // namespace
 
-void DrawOverlay(FlatPainter& flat, TextCache& texts, engine::Engine& engine,
-                 std::vector<HitTarget>& hits) {
+void DrawOverlay(FlatPainter& flat, TextCache& texts, engine::Engine& engine) {
     struct Entry {
         int order;
         size_t seq;
@@ -120,7 +116,7 @@ void DrawOverlay(FlatPainter& flat, TextCache& texts, engine::Engine& engine,
                      [](const Entry& a, const Entry& b) { return a.order < b.order; });
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    OverlayPass pass{flat, texts, hits};
+    OverlayPass pass{flat, texts};
     for (auto& c : canvases) {
         flat.SetReference(c.reference);
         pass.DrawWidget(c.go, Rect{0, 0, c.reference.x, c.reference.y}, true);

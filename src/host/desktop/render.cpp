@@ -44,7 +44,6 @@ void Renderer::Draw(engine::Engine& engine, int windowW, int windowH,
     m.texts.NextFrame();
     area_ = FitGameArea(windowW, windowH);
     m.flat.BeginFrame(windowW, windowH, area_);
-    hits_.clear();
 
     glViewport(0, 0, windowW, windowH);
     glDisable(GL_SCISSOR_TEST);
@@ -63,7 +62,7 @@ void Renderer::Draw(engine::Engine& engine, int windowW, int windowH,
     m.scene.Draw(engine, view);
     DrawWorldMarks(m.flat, m.texts, view, engine.GameTime(), m.scene.Bursts(), m.scene.Labels());
     glViewport(0, 0, windowW, windowH);
-    DrawOverlay(m.flat, m.texts, engine, hits_);
+    DrawOverlay(m.flat, m.texts, engine);
 
     // The host's own panels, over everything.
     m.flat.SetReference(reference_);

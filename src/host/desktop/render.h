@@ -1,7 +1,6 @@
 #pragma once
 // Draws the loaded scenes: the 3D picture of renderables, world texts and
-// particle bursts, then every canvas overlay on top. It also remembers where
-// the last frame drew each widget, for tap hit-testing. The work itself is
+// particle bursts, then every canvas overlay on top. The work itself is
 // done by the painters it holds (scene_painter, world_marks, overlay_painter,
 // flat_painter, text_cache).
 #include <SDL.h>
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "host/desktop/layout.h"
-#include "host/desktop/overlay_painter.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/ui_layout.h"
@@ -43,7 +41,6 @@ class Renderer {
     std::string Init(const std::filesystem::path& assets);
     void Draw(engine::Engine& engine, int windowW, int windowH,
               const std::vector<OverlayPanel>& panels);
-    const std::vector<HitTarget>& HitTargets() const { return hits_; }
     // One line of text measured with the game's fonts, in reference pixels.
     glm::vec2 MeasureText(const std::string& line, float size, bool bold);
     glm::vec2 Reference() const { return reference_; }
@@ -52,7 +49,6 @@ class Renderer {
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::vector<HitTarget> hits_;
     glm::vec2 reference_{720.0f, 1280.0f};
     Rect area_;
 };

@@ -107,7 +107,7 @@ void Collect(const GameObject* go, const UiRect& parent, glm::vec2 scale, bool i
     out[index].end = out.size();
 }
 
-void FindCanvases(const GameObject* go, std::vector<std::pair<int, const GameObject*>>& out) {
+void FindCanvases(GameObject* go, std::vector<std::pair<int, GameObject*>>& out) {
     if (!go->ActiveSelf()) return;
     if (auto* c = go->GetComponent<Canvas>(); c && c->Enabled()) {
         out.push_back({c->sortingOrder, go});
@@ -121,21 +121,80 @@ const Button* ShowingButton(const GameObject* go) {
     return b && b->IsActiveAndEnabled() ? b : nullptr;
 }
 
-bool Blocks(const GameObject* go) {
+// Pre-order, as the overlay is drawn.
+void CollectTargets(GameObject* go, const UiRect& parent, glm::vec2 scale, bool isCanvas,
+                    std::vector<TapTarget>& out) {
+    if (!go->ActiveSelf()) return;
+    UiRect rect = isCanvas ? parent : LayoutChild(parent, *go, scale);
     auto* image = go->GetComponent<Image>();
-    return image && image->Enabled() && image->raycastTarget;
+    if (image && image->Enabled()) {
+        if (image->raycastTarget) out.push_back({go, rect});
+    } else if (auto* b = go->GetComponent<Button>(); b && b->Enabled()) {
+        out.push_back({go, rect});
+    }
+    for (auto& child : go->Children()) CollectTargets(child.get(), rect, scale, false, out);
 }
 
-}  // namespace
-
-std::vector<Control> VisibleControls(Engine& engine, const TextMeasure& measure) {
-    std::vector<std::pair<int, const GameObject*>> canvases;
+std::vector<GameObject*> SortedCanvases(Engine& engine) {
+    std::vector<std::pair<int, GameObject*>> canvases;
     for (Scene* s : engine.LoadedScenes())
         for (auto& root : s->Roots()) FindCanvases(root.get(), canvases);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<GameObject*> out;
+    out.reserve(canvases.size());
+    for (auto& [order, go] : canvases) out.push_back(go);
+    return out;
+}
+
+glm::vec2 Centre(const UiRect& r) {
+    return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+}
+
+bool IsWithin(const GameObject* go, const GameObject* ancestor) {
+    for (; go; go = go->Parent())
+        if (go == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<TapTarget> TapTargets(Engine& engine) {
+    std::vector<TapTarget> out;
+    for (GameObject* canvas : SortedCanvases(engine)) {
+        glm::vec2 ref = canvas->GetComponent<Canvas>()->referenceResolution;
+        CollectTargets(canvas, {0, 0, ref.x, ref.y}, {1.0f, 1.0f}, true, out);
+    }
+    return out;
+}
+
+Button* ButtonUnder(const std::vector<TapTarget>& targets, glm::vec2 point) {
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+        if (!it->rect.Contains(point)) continue;
+        for (GameObject* go = it->object; go; go = go->Parent())
+            if (auto* b = go->GetComponent<Button>(); b && b->IsActiveAndEnabled()) return b;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::vector<TapPoint> TappableButtons(Engine& engine) {
+    const std::vector<TapTarget> targets = TapTargets(engine);
+    std::vector<TapPoint> out;
+    for (const TapTarget& t : targets) {
+        auto* b = t.object->GetComponent<Button>();
+        if (!b || !b->IsActiveAndEnabled()) continue;
+        const glm::vec2 at = Centre(t.rect);
+        if (ButtonUnder(targets, at) != b) continue;
+        out.push_back({b, t.object->name, at, b->interactable});
+    }
+    return out;
+}
+
+std::vector<Control> VisibleControls(Engine& engine, const TextMeasure& measure) {
+    const std::vector<TapTarget> targets = TapTargets(engine);
     std::vector<Node> nodes;
-    for (auto& [order, go] : canvases) {
+    for (const GameObject* go : SortedCanvases(engine)) {
         glm::vec2 ref = go->GetComponent<Canvas>()->referenceResolution;
         Collect(go, {0, 0, ref.x, ref.y}, {1.0f, 1.0f}, true, nodes);
     }
@@ -168,10 +227,9 @@ std::vector<Control> VisibleControls(Engine& engine, const TextMeasure& measure)
             i = end - 1;
             continue;  // a bare tap surface, not a control
         }
-        bool covered = false;
-        for (size_t j = end; j < nodes.size() && !covered; ++j)
-            covered = Blocks(nodes[j].go) && nodes[j].rect.Holds(n.rect);
-        if (!covered) out.push_back(std::move(c));
+        // Under the finger at its centre: it, or a button that is part of it.
+        const Button* reached = ButtonUnder(targets, Centre(n.rect));
+        if (reached && IsWithin(reached->gameObject(), n.go)) out.push_back(std::move(c));
         i = end - 1;
     }
     return out;

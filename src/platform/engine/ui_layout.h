@@ -66,11 +66,37 @@ glm::vec2 EstimateText(const std::string& line, float size, bool bold);
 UiRect TextBox(const std::string& text, float size, bool bold, TextAlign align, const UiRect& rect,
                const TextMeasure& measure);
 
-// One control a player can see: a showing button with a picture or a text,
-// not wholly under a raycast-blocking widget drawn after it. A button inside
+// What is under the finger. A tap lands on the topmost tap target holding its
+// point, in draw order: a widget with an enabled image that is a raycast
+// target, or a showing button with no image. It belongs to the first showing
+// button on that widget or above it, if any. Taps, the dump's lists of
+// buttons and controls, the browser and the tests all use this one rule.
+struct TapTarget {
+    GameObject* object = nullptr;
+    UiRect rect;
+};
+// The tap targets of every loaded scene, in draw order (canvases by sorting order).
+std::vector<TapTarget> TapTargets(Engine& engine);
+// The showing button a tap at `point` (reference pixels) reaches, interactable
+// or not; nullptr when the topmost target there belongs to no button, or
+// there is none.
+Button* ButtonUnder(const std::vector<TapTarget>& targets, glm::vec2 point);
+// Where a tap reaches a showing button: the centre of its rectangle, when a
+// tap there lands on it.
+struct TapPoint {
+    Button* button = nullptr;
+    std::string name;
+    glm::vec2 point{0.0f};
+    bool interactable = true;
+};
+// Every showing button a tap at its centre reaches, in draw order.
+std::vector<TapPoint> TappableButtons(Engine& engine);
+
+// One control a player can see: a showing button with a picture or a text
+// that a tap at its centre reaches, by the rule above. A button inside
 // another (an advert overlay over its purchase button) counts as part of the
-// outer one. `text` joins the control's showing texts with spaces, in draw
-// order; `textRect` covers them all.
+// outer one, so a tap that lands on it reaches the control too. `text` joins the control's showing
+// texts with spaces, in draw order; `textRect` covers them all.
 struct Control {
     const GameObject* object = nullptr;
     std::string name;

@@ -98,8 +98,26 @@ def layout_faults(d):
     return faults
 
 
+def tap_faults(d):
+    """Taps, `buttons` and `controls` come from one rule: every control has a
+    listed button (itself or one of its parts) at its centre, where a tap
+    lands, and a control listed under its own name agrees on interactable."""
+    faults = []
+    for c in d["controls"]:
+        r = c["rect"]
+        cx, cy = r[0] + r[2] / 2.0, r[1] + r[3] / 2.0
+        near = [b for b in d["buttons"] if abs(b["x"] - cx) <= 2 and abs(b["y"] - cy) <= 2]
+        if not near:
+            faults.append("%s %s: no button listed at its centre" % (c["name"], r))
+        for b in near:
+            if b["name"] == c["name"] and b["interactable"] != c["interactable"]:
+                faults.append("%s: interactable %s as a control, %s as a button"
+                              % (c["name"], c["interactable"], b["interactable"]))
+    return faults
+
+
 def check_layout(d, state):
-    faults = layout_faults(d)
+    faults = layout_faults(d) + tap_faults(d)
     names = [c["name"] for c in d["controls"]]
     print("%s: %d controls %s" % (state, len(names), names))
     if faults:
