@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/state/game_constants.h"
+#include "game/state/progress.h"
 #include "platform/engine/result.h"
 #include "platform/services/ads_config.h"
 
@@ -25,9 +26,17 @@ struct LevelTable {
 // and the key that is wrong.
 engine::Result<std::vector<LevelTable>> ReadLevelTables(const std::filesystem::path& file);
 
+// The goals and the rules of the earnings while away (progress.json).
+struct ProgressRules {
+    progress::AwayRules away;
+    std::vector<progress::GoalDef> goals;
+};
+engine::Result<ProgressRules> ReadProgressRules(const std::filesystem::path& file);
+
 struct DesignerData {
     std::vector<LevelTable> levels;  // one per factory level
     services::AdsSettings ads;       // as shipped, before the data directory's overrides
+    ProgressRules progress;
 };
 
 // Reads the designer files from the assets folder once; later calls return
@@ -37,5 +46,7 @@ const engine::Result<DesignerData>& LoadDesignerData();
 // Level `level`'s table (clamped to the levels there are). Only valid once
 // LoadDesignerData succeeded; on failure it ends the process with the error.
 const LevelTable& LevelTableOf(int level);
+// The goals and away rules; the same conditions as LevelTableOf.
+const ProgressRules& ProgressRulesOf();
 
 }  // namespace content

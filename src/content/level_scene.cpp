@@ -6,6 +6,7 @@
 #include "content/hud.h"
 #include "content/level_data.h"
 #include "content/market.h"
+#include "content/progress_screens.h"
 #include "content/scenes.h"
 #include "content/templates_factory.h"
 #include "content/widgets.h"
@@ -260,6 +261,7 @@ void BuildLevelScene(engine::Scene& scene, int level) {
     gc->killHeight = -5.0f;
 
     BuildMarketScreens(scene, ui);
+    BuildProgressScreens(ui);
     BuildCelebration(scene, level, table.name);
 }
 

@@ -103,7 +103,10 @@ TEST_F(SaveTest, FirstRunWritesADefaultFileInKeyOrder) {
                                                     "sSpacial_rAds",
                                                     "gamePlay_rAds",
                                                     "nextDate",
-                                                    "openedLevel"}));
+                                                    "openedLevel",
+                                                    "lastPlayed",
+                                                    "goals",
+                                                    "stats"}));
     ASSERT_EQ(file["levelData"].size(), 4u);
     EXPECT_EQ(Keys(file["levelData"][3]),
               (std::vector<std::string>{"total_machines", "cashPerSecond", "userProgressCounter",

@@ -328,6 +328,8 @@ void AdsManager::Rewarded_OnAdDisplayFailedEvent(const std::string&, const servi
 void AdsManager::Rewarded_OnAdReceivedRewardEvent(const std::string&, const services::AdReward&,
                                                   const AdInfo&) {
     if (_onRewardRecived) {
+        auto& stats = GameConstants::Instance().stats;
+        stats.advertsWatched = progress::AddStat(stats.advertsWatched, 1);
         // The action is another screen's code: a failure there must not stop
         // the reload and the interstitial reset below.
         engine::Guarded(_onRewardRecived, [] { return std::string("Reward action"); });

@@ -11,6 +11,7 @@
 #include "game/hud/score_show.h"
 #include "game/shell/tutorial_manager.h"
 #include "game/state/game_constants.h"
+#include "game/state/progress.h"
 #include "game/state/save_data_progress.h"
 #include "platform/engine/float_text.h"
 #include "platform/engine/log.h"
@@ -325,7 +326,10 @@ bool UI_Controller::CheckAndAddMachine(int32_t price) {
     const int32_t before = State().GetMachineCount();
     if (GameController::Instance) GameController::Instance->AddMachine();
     const bool granted = State().GetMachineCount() != before;
-    if (granted) State().totalCash -= price;
+    if (granted) {
+        State().totalCash -= price;
+        State().stats.machinesBought = progress::AddStat(State().stats.machinesBought, 1);
+    }
     Cue("buy", "Add_Machine");
     UpdateTotalCashText();
     UpdateAddMachinePrice();
@@ -347,7 +351,10 @@ bool UI_Controller::CheckAndMergeMachine(int32_t price) {
         gc->MergeMachine(type);
         // A merge that starts holds the flag down until its animation ends.
         const bool granted = !gc->canMergeMachines;
-        if (granted) State().totalCash -= price;
+        if (granted) {
+            State().totalCash -= price;
+            State().stats.machinesMerged = progress::AddStat(State().stats.machinesMerged, 1);
+        }
         Cue("merge", "Merge_Machine");
         UpdateMergePrice();
         UpdateTotalCashText();
@@ -389,6 +396,7 @@ void UI_Controller::SellProducts() {
                                       animatedCashLayer ? animatedCashLayer.get() : gameObject());
     if (GameController::Instance) GameController::Instance->Sell();
     gc.totalCash = AddMoney(gc.totalCash, gc.sellCashAmount);
+    progress::CountSale(gc, gc.sellCashAmount);
     gc.sellCashAmount = 0;
     UpdateSellCashAmount();
     UpdateTotalCashText();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/progress.h"
 #include "platform/engine/session.h"
 
 class LevelsData {
@@ -72,6 +73,10 @@ class GameConstants {
     // The highest level ever opened (-1: none yet); the first opening of a
     // level is celebrated. A save without it has opened every unlocked level.
     int32_t openedLevel = -1;
+    // Added later; a file without them reads as a game that has none yet.
+    std::string lastPlayed;                  // when play last stopped, as nextDate
+    std::vector<progress::GoalState> goals;  // by goal id
+    progress::Stats stats;
 
     // Queries on L = levelData[selectedLevel]; 32-bit signed arithmetic.
     int32_t GetMachineCount() const;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "game/state/progress.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/files.h"
 #include "platform/engine/float_text.h"
@@ -19,9 +20,28 @@
 using nlohmann::ordered_json;
 
 // Writes a save that waits for its turn (SaveSoon) once it is due.
+// Also counts the time played into the statistics, in whole seconds of the
+// engine's real time.
 class SaveScheduler : public engine::FrameSystem {
   public:
-    void Step(float, float) override { SaveDataProgress::SaveIfDue(); }
+    void Step(float, float) override {
+        if (engine::Engine* e = engine::Engine::CurrentOrNull()) {
+            const int64_t now = e->RealTimeNs();
+            if (last_ >= 0 && now > last_) carry_ += now - last_;
+            last_ = now;
+            constexpr int64_t kSecond = 1'000'000'000;
+            if (carry_ >= kSecond) {
+                auto& stats = GameConstants::Instance().stats;
+                stats.secondsPlayed = progress::AddStat(stats.secondsPlayed, carry_ / kSecond);
+                carry_ %= kSecond;
+            }
+        }
+        SaveDataProgress::SaveIfDue();
+    }
+
+  private:
+    int64_t last_ = -1;
+    int64_t carry_ = 0;
 };
 
 namespace {
@@ -205,6 +225,74 @@ void VisitRecordFields(Record& g, Visitor&& v) {
     v.Int("gamePlay_rAds", g.gamePlay_rAds, kNotNegative);
     v.Date("nextDate", g.nextDate);
     v.Int("openedLevel", g.openedLevel, Range{-1, kLevels - 1});
+    // Added later: files written before them load as a game that has none yet,
+    // and earlier versions skip them as members they do not know.
+    v.Date("lastPlayed", g.lastPlayed);
+    v.Goals("goals", g.goals);
+    v.Stats("stats", g.stats);
+}
+
+// The statistics' members, in the save file's key order.
+template <typename Stats, typename F>
+void VisitStats(Stats& s, F&& f) {
+    f("cashEarned", s.cashEarned);
+    f("boxesSold", s.boxesSold);
+    f("machinesBought", s.machinesBought);
+    f("machinesMerged", s.machinesMerged);
+    f("advertsWatched", s.advertsWatched);
+    f("secondsPlayed", s.secondsPlayed);
+    f("bestBox", s.bestBox);
+}
+
+engine::Status ReadCount(const ordered_json& j, const std::string& path, int64_t& out) {
+    if (!j.is_number_integer()) return Expected(path, "a whole number", j);
+    const bool tooBig = j.is_number_unsigned()
+                            ? j.get<uint64_t>() > static_cast<uint64_t>(progress::kStatMax)
+                            : j.get<int64_t>() > progress::kStatMax;
+    if (tooBig || (!j.is_number_unsigned() && j.get<int64_t>() < 0))
+        return Expected(path, "a whole number from 0 to " + std::to_string(progress::kStatMax), j);
+    out = j.get<int64_t>();
+    return {};
+}
+
+engine::Status ReadStats(const ordered_json& j, const std::string& path, progress::Stats& out) {
+    if (!j.is_object()) return Expected(path, "an object", j);
+    progress::Stats s = out;
+    engine::Status status;
+    VisitStats(s, [&](const char* key, int64_t& v) {
+        if (!status) return;
+        auto it = j.find(key);
+        if (it != j.end()) status = ReadCount(*it, Join(path, key), v);
+    });
+    if (!status) return status;
+    out = s;
+    return {};
+}
+
+engine::Status ReadGoals(const ordered_json& j, const std::string& path,
+                         std::vector<progress::GoalState>& out) {
+    if (!j.is_array()) return Expected(path, "an array", j);
+    std::vector<progress::GoalState> goals;
+    for (size_t i = 0; i < j.size(); ++i) {
+        const std::string at = Join(path, std::to_string(i));
+        const ordered_json& e = j[i];
+        if (!e.is_object()) return Expected(at, "an object", e);
+        progress::GoalState g;
+        auto id = e.find("id");
+        if (id == e.end() || !id->is_string() || id->get<std::string>().empty())
+            return Expected(Join(at, "id"), "a goal name", id == e.end() ? ordered_json() : *id);
+        g.id = id->get<std::string>();
+        if (auto p = e.find("progress"); p != e.end())
+            if (auto s = ReadCount(*p, Join(at, "progress"), g.progress); !s) return s;
+        if (auto c = e.find("claimed"); c != e.end())
+            if (auto s = ReadBool(*c, Join(at, "claimed"), g.claimed); !s) return s;
+        for (const auto& seen : goals)
+            if (seen.id == g.id)
+                return engine::Error{Join(at, "id") + ": \"" + g.id + "\" is listed twice"};
+        goals.push_back(std::move(g));
+    }
+    out = std::move(goals);
+    return {};
 }
 
 class Writer {
@@ -222,6 +310,17 @@ class Writer {
         json[key] = std::move(a);
     }
     void Date(const char* key, const std::string& v) { json[key] = v; }
+    void Goals(const char* key, const std::vector<progress::GoalState>& goals) {
+        ordered_json a = ordered_json::array();
+        for (const auto& g : goals)
+            a.push_back({{"id", g.id}, {"progress", g.progress}, {"claimed", g.claimed}});
+        json[key] = std::move(a);
+    }
+    void Stats(const char* key, const progress::Stats& stats) {
+        ordered_json o = ordered_json::object();
+        VisitStats(stats, [&](const char* k, int64_t v) { o[k] = v; });
+        json[key] = std::move(o);
+    }
 };
 
 engine::Status ReadLevel(const ordered_json& j, const std::string& path, LevelsData& level);
@@ -273,6 +372,14 @@ class Reader {
         Member(key, [&](const ordered_json& j, const std::string& p) {
             return ReadDateText(j, p, out);
         });
+    }
+    void Goals(const char* key, std::vector<progress::GoalState>& out) {
+        Member(key,
+               [&](const ordered_json& j, const std::string& p) { return ReadGoals(j, p, out); });
+    }
+    void Stats(const char* key, progress::Stats& out) {
+        Member(key,
+               [&](const ordered_json& j, const std::string& p) { return ReadStats(j, p, out); });
     }
     engine::Status Result() const { return status_; }
 
@@ -418,6 +525,7 @@ void SaveDataProgress::LoadData() {
                 return;
             }
             GameConstants::SetInstance(std::make_unique<GameConstants>(std::move(*record)));
+            progress::MeasureAway(GameConstants::Instance());
             engine::Log::Info("Data Loaded.");
         } else {
             ResetData();
@@ -448,6 +556,11 @@ void SaveDataProgress::SaveData() {
         if (auto now = SpacingNow()) lastSaveNs = *now;
         savedOnce = true;
         savePending = false;
+        // Until the welcome panel has made its offer and the offer is taken,
+        // the stop it measures from stays, so quitting during the loading
+        // screen or before collecting loses nothing.
+        if (const auto& away = progress::Away(); !away.measured || (away.offered && !away.visible))
+            GameConstants::Instance().lastPlayed = progress::StoppedNow();
         // The record as it is now; its text is made when it goes to disk
         // (at once, unless the folder's writes are held in memory).
         engine::Status s = engine::WriteAllTextAtomic(

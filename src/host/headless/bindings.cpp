@@ -9,6 +9,7 @@ void BindGame(Runner& runner) {
     BindFactory(runner);
     BindHud(runner);
     BindMarket(runner);
+    BindProgress(runner);
 }
 
 }  // namespace headless

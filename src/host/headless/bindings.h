@@ -10,6 +10,7 @@ void BindServices(
 void BindFactory(Runner& runner);  // bindings_factory.cpp: machines, products dump members
 void BindHud(
     Runner& runner);  // bindings_hud.cpp: touch/pointer/wheel/click, ui/camera/factory dumps
-void BindMarket(Runner& runner);  // bindings_market.cpp: audio dump and the like
+void BindMarket(Runner& runner);    // bindings_market.cpp: audio dump and the like
+void BindProgress(Runner& runner);  // bindings_progress.cpp: welcome, goals, stats dumps
 
 }  // namespace headless

@@ -57,4 +57,5 @@ target_link_options(confectory PRIVATE
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/fonts@/assets/fonts"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/levels.json@/assets/levels.json"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/ads.json@/assets/ads.json"
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/progress.json@/assets/progress.json"
   "SHELL:--exclude-file *.txt")
