@@ -91,9 +91,11 @@ void BM_FullLevelFrame(benchmark::State& state) {
         state.counters["components_us"] = per(after.componentsNs, before.componentsNs);
         state.counters["timers_us"] = per(after.timersNs, before.timersNs);
         state.counters["tweens_us"] = per(after.tweensNs, before.tweensNs);
+        state.counters["saving_us"] = per(after.savingNs, before.savingNs);
         state.counters["teardown_us"] = per(after.teardownNs, before.teardownNs);
         double total = physics + per(after.componentsNs, before.componentsNs) +
                        per(after.timersNs, before.timersNs) + per(after.tweensNs, before.tweensNs) +
+                       per(after.savingNs, before.savingNs) +
                        per(after.teardownNs, before.teardownNs);
         state.counters["frame_us"] = total;
         state.counters["frame_over_bullet"] = bullet > 0 ? total / bullet : 0;

@@ -71,6 +71,7 @@ TEST_F(EngineTest, FrameOrderIsFixed) {
     Engine e;
     e.AddSystem(FrameStage::Physics, std::make_unique<Tracker>("physics"));
     e.AddSystem(FrameStage::Tweens, std::make_unique<Tracker>("tweens"));
+    e.AddSystem(FrameStage::Saving, std::make_unique<Tracker>("saving"));
     GameObject* go = e.CreateObject("a");
     auto* r = go->AddComponent<Recorder>();
     r->startRoutine = true;
@@ -79,12 +80,13 @@ TEST_F(EngineTest, FrameOrderIsFixed) {
     calls.clear();
     e.Step(std::chrono::milliseconds(20));  // one physics step at time scale 1
     EXPECT_EQ(calls, (std::vector<std::string>{"physics", "r.Start", "r.RoutineBegin", "r.Update",
-                                               "r.Ping", "tweens", "r.LateUpdate"}));
+                                               "r.Ping", "tweens", "r.LateUpdate", "saving"}));
     calls.clear();
     e.Destroy(go);
     e.Step(std::chrono::milliseconds(10));
-    EXPECT_EQ(calls, (std::vector<std::string>{"r.Update", "r.RoutineResume", "tweens",
-                                               "r.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"r.Update", "r.RoutineResume", "tweens", "r.LateUpdate",
+                                        "saving", "r.OnDisable", "r.OnDestroy"}));
 }
 
 TEST_F(EngineTest, HandlesReadEmptyAfterDestruction) {

@@ -534,7 +534,7 @@ void SaveDataProgress::LoadData() {
             e->OnUnloading(&SaveDataProgress::SaveData);
             e->OnQuitting(&SaveDataProgress::SaveData);
             e->OnFocusChanged(&SaveDataProgress::Application_focusChanged);
-            e->AddSystem(engine::FrameStage::Tweens, std::make_unique<SaveScheduler>());
+            e->AddSystem(engine::FrameStage::Saving, std::make_unique<SaveScheduler>());
         }
         isFirstTime = false;
     } catch (const std::exception& ex) {

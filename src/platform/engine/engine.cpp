@@ -715,6 +715,9 @@ void Engine::Step(std::chrono::nanoseconds realDelta) {
     cost_.tweensNs += since(mark);
     RunLateUpdates();
     cost_.componentsNs += since(mark);
+    for (auto& [stage, s] : systems_)
+        if (stage == FrameStage::Saving) s->Step(deltaTime_, unscaledDeltaTime_);
+    cost_.savingNs += since(mark);
     FlushDestroyed();
     if (pendingLoad_) DoSceneLoad(*pendingLoad_);
     cost_.teardownNs += since(mark);

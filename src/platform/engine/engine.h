@@ -60,7 +60,7 @@ class FrameSystem {
   public:
     virtual ~FrameSystem() = default;
     // Physics: called once per fixed step with the step length in seconds.
-    // Tweens: called once per frame with the frame's game and real delta.
+    // Tweens, Saving: called once per frame with the frame's game and real delta.
     virtual void Step(float gameDelta, float realDelta) = 0;
     // Physics: called after each fixed step, outside it, to hand what the step
     // collected (contacts, triggers) to the components.
@@ -69,7 +69,10 @@ class FrameSystem {
     virtual void OnObjectDestroyed(GameObject*) {}
 };
 
-enum class FrameStage { Physics, Tweens };
+// The stages a frame system is stepped in, in frame order: Physics before the
+// components' calls, Tweens after the delayed calls and routines, Saving after
+// the after-updates calls, when everything the frame changes is in place.
+enum class FrameStage { Physics, Tweens, Saving };
 
 // An object template: a function that builds a subtree on a fresh root.
 struct ObjectTemplate {
@@ -181,6 +184,7 @@ class Engine {
         int64_t componentsNs = 0;  // Start, Update and LateUpdate calls
         int64_t timersNs = 0;      // delayed calls and timed routines
         int64_t tweensNs = 0;
+        int64_t savingNs = 0;    // due saves
         int64_t teardownNs = 0;  // destruction and scene loads
         int64_t frames = 0;
     };
@@ -189,7 +193,7 @@ class Engine {
     // --- systems and services ------------------------------------------------------
     // The engine owns its systems and services; they outlive every scene object.
     // Each has a typed slot: found by its type at once, never searched for.
-    // A frame system is also stepped in its stage (physics, tweens); a system of
+    // A frame system is also stepped in its stage (physics, tweens, saving); a system of
     // a type already in its slot is stepped but not found by FindSystem.
     template <typename T>
     T* AddSystem(FrameStage stage, std::unique_ptr<T> system) {
