@@ -19,6 +19,7 @@
 #include "game/state/game_constants.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/log.h"
 #include "platform/engine/renderable.h"
 #include "platform/engine/system_links.h"
@@ -29,7 +30,7 @@ using engine::GameObject;
 
 namespace {
 
-constexpr std::chrono::nanoseconds kFrame{16'666'667};
+using engine::kFrame;  // the runner's 1/60 s frame
 constexpr glm::vec2 kScreen{720.0f, 1280.0f};
 
 struct PresentationTest : ::testing::Test {

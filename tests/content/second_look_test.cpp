@@ -21,6 +21,7 @@
 #include "game/state/game_constants.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/log.h"
 #include "platform/engine/navigation.h"
 #include "platform/engine/ui.h"
@@ -31,7 +32,7 @@ using engine::GameObject;
 
 namespace {
 
-constexpr std::chrono::nanoseconds kFrame{16'666'667};
+using engine::kFrame;  // the runner's 1/60 s frame
 
 // Runs of the real game, one after the other, on one data folder.
 struct SecondLookTest : ::testing::Test {

@@ -16,6 +16,7 @@
 #include "game/hud/ui_controller.h"
 #include "game/state/game_constants.h"
 #include "platform/engine/effects.h"
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/log.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/renderable.h"
@@ -39,7 +40,7 @@ class CountingHaptics : public services::HapticsService {
     std::vector<HapticKind> played;
 };
 
-constexpr std::chrono::nanoseconds kFrame{16'666'667};
+using engine::kFrame;  // the runner's 1/60 s frame
 
 struct FactoryTest : ::testing::Test {
     CountingHaptics haptics;

@@ -13,17 +13,19 @@
 #include "game/shell/splash_manager.h"
 #include "game/state/game_constants.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/log.h"
 #include "platform/services/local.h"
 
 namespace ads_test {
 
-inline constexpr std::chrono::nanoseconds kFrame{16'666'667};
+using engine::kFrame;
 
 struct AdsFixture : ::testing::Test {
     engine::Engine engine;
     std::unique_ptr<services::ScriptedServices> svc = services::InstallScripted(engine);
     engine::LogCapture log;
+    engine::FrameStepper stepper;  // the runner's frames
     AdsManager* ads = nullptr;
     SplashManager* splash = nullptr;
     AppOpenAdManager* appOpen = nullptr;
@@ -49,10 +51,7 @@ struct AdsFixture : ::testing::Test {
 
     // One runner-like frame: no engine step while a full-screen advert is on.
     void Frame() {
-        if (svc->Paused())
-            engine.AdvanceRealTimeOnly(kFrame);
-        else
-            engine.Step(kFrame);
+        stepper.Frame(engine, svc->Paused());
         svc->AfterFrame();
         Collect();
     }

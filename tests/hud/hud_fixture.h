@@ -15,17 +15,19 @@
 #include "game/shell/splash_manager.h"
 #include "game/state/game_constants.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/log.h"
 #include "platform/services/local.h"
 
 namespace hud_test {
 
-inline constexpr std::chrono::nanoseconds kFrame{16'666'667};
+using engine::kFrame;
 
 struct HudFixture : ::testing::Test {
     engine::Engine engine;
     std::unique_ptr<services::ScriptedServices> svc = services::InstallScripted(engine);
     engine::LogCapture log;
+    engine::FrameStepper stepper;  // the runner's frames
     AdsManager* ads = nullptr;
     SplashManager* splash = nullptr;
     services::Json analytics = services::Json::array();
@@ -56,10 +58,7 @@ struct HudFixture : ::testing::Test {
         Take();
     }
     void Frame() {
-        if (svc->Paused())
-            engine.AdvanceRealTimeOnly(kFrame);
-        else
-            engine.Step(kFrame);
+        stepper.Frame(engine, svc->Paused());
         svc->AfterFrame();
     }
     void Frames(int n) {

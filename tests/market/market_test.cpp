@@ -9,6 +9,7 @@
 #include "game/state/game_constants.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/log.h"
 #include "platform/engine/navigation.h"
 #include "platform/engine/physics.h"
@@ -19,7 +20,7 @@ using engine::GameObject;
 
 namespace {
 
-constexpr std::chrono::nanoseconds kFrame{16'666'667};
+using engine::kFrame;  // the runner's 1/60 s frame
 
 // A hand-made market of four stalls, each with its seller, stack, target and
 // arrival volume (whose child is the leave point).

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
 
 namespace {
 
-constexpr std::chrono::nanoseconds kFrame{16'666'667};
+using engine::kFrame;  // the runner's 1/60 s frame
 
 TEST(MarketViewTest, OpeningTurnsTheCameraAndClosingPutsEverythingBack) {
     engine::Engine e;

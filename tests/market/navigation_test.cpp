@@ -6,13 +6,14 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
 
 using engine::GameObject;
 using engine::NavMeshAgent;
 
 namespace {
 
-constexpr std::chrono::nanoseconds kFrame{16'666'667};
+using engine::kFrame;  // the runner's 1/60 s frame
 
 struct NavigationTest : ::testing::Test {
     engine::Engine e;

@@ -9,15 +9,16 @@
 #include "game/ads/ads_manager.h"
 #include "game/state/game_constants.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/wall_clock.h"
 #include "platform/services/local.h"
 
 struct RewardedFixture : ::testing::Test {
-    static constexpr std::chrono::nanoseconds kFrame{16'666'667};
     // Declared first so it outlives the engine's teardown of the scene.
     std::unique_ptr<services::ScriptedServices> svc;
     engine::Engine e;
     AdsManager* ads = nullptr;
+    engine::FrameStepper stepper;  // the runner's frames
 
     void SetUp() override {
         engine::WallClock::Set(*engine::WallClock::ParseIso("2026-03-10T12:00:00"));
@@ -32,7 +33,7 @@ struct RewardedFixture : ::testing::Test {
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            if (!svc->Paused()) e.Step(kFrame);
+            stepper.Frame(e, svc->Paused());
             svc->AfterFrame();
         }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/log.h"
 
 using namespace engine;
@@ -57,7 +58,7 @@ class Tracker : public FrameSystem {
     std::string name;
 };
 
-constexpr std::chrono::nanoseconds kFrame{16'666'667};
+using engine::kFrame;  // the runner's 1/60 s frame
 
 struct EngineTest : ::testing::Test {
     std::vector<std::string> calls;
@@ -228,8 +229,7 @@ TEST_F(EngineTest, ChainedDelaysKeepToTheirDueTimeWhateverTheFrameLength) {
         e.maxFrameRealNs = 10'000'000'000;
         auto* c = e.CreateObject("c")->AddComponent<ChainT>();
         c->InvokeRepeating("Tick", 1.0f, 2.0f);
-        auto frame =
-            run == 0 ? std::chrono::nanoseconds(16'666'667) : std::chrono::nanoseconds(700'000'000);
+        auto frame = run == 0 ? engine::kFrame : std::chrono::nanoseconds(700'000'000);
         while (e.GameTimeNs() < 9'000'000'000) e.Step(frame);
         seen[run] = c->tocks;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/physics.h"
 
 using namespace engine;
@@ -54,7 +55,7 @@ TEST(PhysicsEventsTest, ContactsAndTriggersArriveAfterTheStepThatFoundThem) {
     }
     PhysicsWorld& world = PhysicsWorld::Of(e);
     for (int i = 0; i < 120; ++i) {
-        e.Step(std::chrono::nanoseconds(16'666'667));
+        e.Step(engine::kFrame);
         EXPECT_TRUE(world.Events().empty());  // nothing is left undelivered
     }
     EXPECT_EQ(boxLog->calls, (std::vector<std::string>{"trigger gate", "enter floor"}));

@@ -3,11 +3,12 @@
 #include "game/shell/settings_manager.h"
 #include "game/state/game_constants.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/system_links.h"
 
 namespace {
 
-constexpr std::chrono::nanoseconds kFrame{16'666'667};
+using engine::kFrame;  // the runner's 1/60 s frame
 
 struct SettingsTest : ::testing::Test {
     engine::Engine e;

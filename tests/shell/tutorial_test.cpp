@@ -5,12 +5,13 @@
 #include "game/shell/tutorial_manager.h"
 #include "game/state/game_constants.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
 
 using engine::GameObject;
 
 namespace {
 
-constexpr std::chrono::nanoseconds kFrame{16'666'667};
+using engine::kFrame;  // the runner's 1/60 s frame
 
 // The HUD's four highlighted buttons, the fade layer, the hand and the shop
 // button, all siblings under one overlay.

@@ -21,7 +21,6 @@
 namespace headless {
 namespace {
 
-constexpr int64_t kFramesPerSecond = 60;
 // The longest `wait` or `wait-game`: 1,000,000 s, eleven and a half days.
 constexpr double kMaxWaitSeconds = 1e6;
 
@@ -102,21 +101,12 @@ bool Runner::PausedNow() const {
 }
 
 void Runner::Frame() {
-    // Exact 1/60 s frames: real time is frame count × 1e9 / 60 ns, so it never drifts.
-    int64_t before = runnerFrames_ * 1'000'000'000 / kFramesPerSecond;
-    ++runnerFrames_;
-    int64_t after = runnerFrames_ * 1'000'000'000 / kFramesPerSecond;
-    Frame(std::chrono::nanoseconds(after - before));
+    stepper_.Frame(*engine_, PausedNow());
+    for (auto& hook : frameHooks_) hook(*this);
 }
 
 void Runner::Frame(std::chrono::nanoseconds dt) {
-    realNs_ += dt.count();
-    engine::WallClock::AdvanceReal(dt);
-    if (PausedNow()) {
-        engine_->AdvanceRealTimeOnly(dt);
-    } else {
-        engine_->Step(dt);
-    }
+    stepper_.Frame(*engine_, dt, PausedNow());
     for (auto& hook : frameHooks_) hook(*this);
 }
 
@@ -152,7 +142,7 @@ void Runner::AddCoreCommands() {
     AddCommand("wait", [](Runner& r, const Args& a) {
         ExpectArgs(a, 1, 1, "wait SECONDS");
         double s = ParseNumber(a[0], 0, kMaxWaitSeconds);
-        r.RunFrames(static_cast<int64_t>(std::ceil(s * kFramesPerSecond - 1e-9)));
+        r.RunFrames(static_cast<int64_t>(std::ceil(s * engine::kFramesPerSecond - 1e-9)));
     });
     AddCommand("wait-game", [](Runner& r, const Args& a) {
         ExpectArgs(a, 1, 1, "wait-game SECONDS");
@@ -162,12 +152,12 @@ void Runner::AddCoreCommands() {
         // paused, a full-screen advert on screen, a time scale of 0); only ten
         // minutes of it without any game time make the wait a script error.
         constexpr int64_t kStallLimitNs = 600LL * 1'000'000'000;
-        int64_t stillSince = r.realNs_;
+        int64_t stillSince = r.stepper_.RealNs();
         while (r.engine().GameTimeNs() < target && !r.quitDone_) {
             int64_t before = r.engine().GameTimeNs();
             r.Frame();
-            if (r.engine().GameTimeNs() != before) stillSince = r.realNs_;
-            if (r.realNs_ - stillSince >= kStallLimitNs)
+            if (r.engine().GameTimeNs() != before) stillSince = r.stepper_.RealNs();
+            if (r.stepper_.RealNs() - stillSince >= kStallLimitNs)
                 throw ScriptError(
                     "wait-game: game time stood still for ten minutes of real time (the "
                     "application is paused, a full-screen advert is on screen, or the time scale "
@@ -337,7 +327,7 @@ Json Runner::Dump() {
     Json out = Json::object();
     out["frame"] = engine_->FrameCount();
     out["time"] = engine_->GameTime();
-    out["realTime"] = static_cast<double>(realNs_) * 1e-9;
+    out["realTime"] = static_cast<double>(stepper_.RealNs()) * 1e-9;
     out["timeScale"] = engine_->TimeScale();
     engine::Scene* scene = engine_->ActiveScene();
     out["scene"] = scene ? scene->BuildIndex() : -1;

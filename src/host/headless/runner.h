@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/log.h"
 #include "platform/engine/ui.h"
 
@@ -115,8 +116,7 @@ class Runner {
     std::vector<std::function<bool()>> pauseSources_;
     bool quitDone_ = false;
     bool userPaused_ = false;
-    int64_t runnerFrames_ = 0;  // 1/60 s frames run, for exact real time
-    int64_t realNs_ = 0;
+    engine::FrameStepper stepper_;  // exact 1/60 s frames, real time, the wall clock
 };
 
 }  // namespace headless
