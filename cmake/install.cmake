@@ -1,31 +1,47 @@
-# What `cmake --install` lays out, and the Debian package made from it:
+# What `cmake --install` lays out (the folders as CMakeLists.txt sets them;
+# the Debian package, debian/rules, picks games/ and share/games/confectory):
 #   bin/confectory
-#   share/confectory/                      the assets (designer values, fonts and their licence)
-#   share/applications/confectory.desktop
-#   share/icons/hicolor/NxN/apps/confectory.png   drawn at build time by make_icons
-#   share/metainfo/confectory.metainfo.xml
+#   libexec/confectory/confectory-window
+#   share/confectory/                      the assets (designer values; the fonts and
+#                                          their licence unless the system's are used)
+#   share/applications/ID.desktop          ID = io.github.confectory.confectory
+#   share/icons/hicolor/NxN/apps/ID.png    16 to 512 px, drawn at build time by make_icons
+#   share/icons/hicolor/scalable/apps/ID.svg
+#   share/metainfo/ID.metainfo.xml
 #   share/man/man6/confectory.6
-# The game finds its assets from the real path of the running program
-# (../share/confectory), so an installed tree may move to another prefix.
-include(GNUInstallDirs)
+#   share/doc/confectory/                  README.md, scenarios.md
+# The programs find the rest from their own real path, so an installed tree
+# may move to another prefix.
+set(CONFECTORY_APP_ID io.github.confectory.confectory)
 
-install(TARGETS confectory RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/confectory)
-install(FILES ${PROJECT_SOURCE_DIR}/data/confectory.desktop
+install(TARGETS confectory RUNTIME DESTINATION ${CONFECTORY_INSTALL_BINDIR})
+# The sounds are synthesised in code: their folder holds only a note for
+# developers. Without bundled fonts they come from fonts-dejavu-core (see
+# engine::FontFile).
+set(assets_left_out PATTERN sounds EXCLUDE)
+if(NOT CONFECTORY_BUNDLE_FONTS)
+  list(APPEND assets_left_out PATTERN fonts EXCLUDE)
+endif()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CONFECTORY_INSTALL_DATADIR}
+  ${assets_left_out})
+install(FILES ${PROJECT_SOURCE_DIR}/data/${CONFECTORY_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/scenarios.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-configure_file(${PROJECT_SOURCE_DIR}/data/confectory.metainfo.xml
-  ${PROJECT_BINARY_DIR}/data/confectory.metainfo.xml @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/data/confectory.metainfo.xml
+configure_file(${PROJECT_SOURCE_DIR}/data/${CONFECTORY_APP_ID}.metainfo.xml
+  ${PROJECT_BINARY_DIR}/data/${CONFECTORY_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/data/${CONFECTORY_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(CONFECTORY_FULL_DATADIR ${CMAKE_INSTALL_PREFIX}/${CONFECTORY_INSTALL_DATADIR})
 configure_file(${PROJECT_SOURCE_DIR}/data/confectory.6 ${PROJECT_BINARY_DIR}/data/confectory.6 @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/data/confectory.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # The icon: the game's wrapped sweet, drawn by a small program of ours.
 add_executable(make_icons src/host/image/make_icons.cpp)
 target_link_libraries(make_icons PRIVATE confectory_png)
-set(icon_sizes 48 128 256)
-set(icon_files)
+set(icon_sizes 16 22 24 32 48 64 128 256 512)
+set(icon_files ${PROJECT_BINARY_DIR}/icons/icon.svg)
 foreach(s ${icon_sizes})
   list(APPEND icon_files ${PROJECT_BINARY_DIR}/icons/${s}.png)
 endforeach()
@@ -36,43 +52,28 @@ add_custom_command(OUTPUT ${icon_files}
 add_custom_target(confectory_icons ALL DEPENDS ${icon_files})
 foreach(s ${icon_sizes})
   install(FILES ${PROJECT_BINARY_DIR}/icons/${s}.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${s}x${s}/apps RENAME confectory.png)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${s}x${s}/apps RENAME ${CONFECTORY_APP_ID}.png)
 endforeach()
+install(FILES ${PROJECT_BINARY_DIR}/icons/icon.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${CONFECTORY_APP_ID}.svg)
 
-# cpack -G DEB (scripts/package.sh): run-time dependencies come from the
-# binary through dpkg-shlibdeps. libgl1 is added by hand: libepoxy and SDL
-# open libGL at run time, which dpkg-shlibdeps cannot see.
-set(CPACK_PACKAGE_NAME confectory)
-set(CPACK_PACKAGE_VENDOR "Confectory developers")
-set(CPACK_PACKAGE_CONTACT "Confectory developers <confectory@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "idle sweets factory game")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Machines in numbered slots make sweets that ride a conveyor into a packing box;\n\
-selling the box earns cash. Cash buys machines, merges three of a kind into a\n\
-better one, invests to raise every price and opens the next of four factory levels.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_GENERATOR DEB)
-include(CPack)
+# The Debian package is built by dpkg-buildpackage from debian/
+# (scripts/package.sh); there is no second packaging path.
 
-# The installed tree (layout, desktop entry, metainfo, manual, assets lookup),
-# and the Debian package on a fresh Debian 12 root. The package test needs
-# root and a Debian mirror and skips without them; the sanitizer runs leave
-# both out (label "package").
-add_test(NAME install.tree COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_tree.sh
-  ${PROJECT_BINARY_DIR})
-set_tests_properties(install.tree PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 120)
-if(CONFECTORY_HAVE_DESKTOP AND NOT CONFECTORY_SANITIZE AND NOT CONFECTORY_SANITIZE_THREAD)
-  add_test(NAME install.deb_package COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/deb_package.sh
+if(CONFECTORY_TESTS)
+  # The installed tree (layout, desktop entry, metainfo, manual, assets lookup),
+  # and the Debian package on a fresh Debian 12 root. The package test needs
+  # root and a Debian mirror and skips without them; the sanitizer runs leave
+  # both out (label "package").
+  add_test(NAME install.tree COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_tree.sh
     ${PROJECT_BINARY_DIR})
-  # Making the cached root the first time takes about 100 s on a fast mirror.
-  set_tests_properties(install.deb_package PROPERTIES LABELS package SKIP_RETURN_CODE 77
-    TIMEOUT 900 RUN_SERIAL ON)
+  set_tests_properties(install.tree PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 120)
+  if(CONFECTORY_HAVE_DESKTOP AND NOT CONFECTORY_SANITIZE AND NOT CONFECTORY_SANITIZE_THREAD)
+    add_test(NAME install.deb_package COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/deb_package.sh
+      ${PROJECT_SOURCE_DIR})
+    # Making the cached root the first time takes about 100 s on a fast mirror;
+    # the package build reuses its tree and compiler cache from run to run.
+    set_tests_properties(install.deb_package PROPERTIES LABELS package SKIP_RETURN_CODE 77
+      TIMEOUT 1500 RUN_SERIAL ON)
+  endif()
 endif()

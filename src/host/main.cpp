@@ -1,7 +1,8 @@
 // The `confectory` command: the headless sub-commands `script` (scenario
 // runner) and `simulate` (balance bot), and with none the game window, which
-// lives in `confectory-window` beside this executable so that the headless
-// commands load no window, graphics or sound libraries.
+// lives in `confectory-window` (installed in ../libexec/confectory from this
+// executable, beside it in a build tree) so that the headless commands load
+// no window, graphics or sound libraries.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -21,12 +22,34 @@
 #include "host/headless/cli_checks.h"
 #include "host/headless/runner.h"
 #include "host/headless/simulate.h"
+#include "platform/engine/assets.h"
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
+
+// The window program's folder relative to the folder of the installed `confectory`.
+#ifndef CONFECTORY_WINDOW_FROM_PROGRAM
+#define CONFECTORY_WINDOW_FROM_PROGRAM "../libexec/confectory"
+#endif
+// The installed documents' folder relative to the same.
+#ifndef CONFECTORY_DOCS_FROM_PROGRAM
+#define CONFECTORY_DOCS_FROM_PROGRAM "../share/doc/confectory"
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The window program for this `confectory`: in its installed place, else
+// beside it (a build tree). Empty when there is none.
+fs::path WindowProgram(const fs::path& self) {
+    std::error_code ec;
+    for (const fs::path& p :
+         {(self.parent_path() / CONFECTORY_WINDOW_FROM_PROGRAM / "confectory-window")
+              .lexically_normal(),
+          self.parent_path() / "confectory-window"})
+        if (fs::is_regular_file(p, ec)) return p;
+    return {};
+}
 
 int RunScriptCommand(const std::string& file, const std::optional<std::string>& dataDir,
                      uint64_t seed) {
@@ -99,6 +122,20 @@ int Main(int argc, char** argv) {
         "Confectory: an idle sweets factory.\n"
         "With no sub-command it opens the game window."};
     app.set_version_flag("--version", std::string("confectory ") + CONFECTORY_VERSION);
+    {
+        // Where the documents are: installed beside the program, or in the
+        // sources for a build tree.
+        std::error_code ec;
+        const fs::path self = fs::canonical("/proc/self/exe", ec);
+        const fs::path docs =
+            (self.parent_path() / CONFECTORY_DOCS_FROM_PROGRAM).lexically_normal();
+        app.footer(
+            "Every option is in the manual, man 6 confectory. The documents (README.md, "
+            "scenarios.md for the script language) are in " +
+            (!ec && fs::is_directory(docs, ec) ? docs.string()
+                                               : std::string("the sources' README.md and docs/")) +
+            ".");
+    }
 
     std::optional<std::string> dataDir;
     uint64_t seed = 1;
@@ -196,13 +233,16 @@ int Main(int argc, char** argv) {
     // own data directory keeps them there instead, so that one run's files
     // stay together (and a test's never reach the player's folders).
     const fs::path stateDir = dataDir ? dir : engine::DefaultStateDirectory();
-    // The window program sits beside the real file of this one, wherever the
-    // installation was moved to.
+    // The window program is found from the real file of this one, wherever
+    // the installation was moved to.
     std::error_code ec;
     const fs::path self = fs::canonical("/proc/self/exe", ec);
-    const fs::path windowExe = self.parent_path() / "confectory-window";
-    if (ec || !fs::is_regular_file(windowExe, ec)) {
-        std::cerr << "confectory: this build has no game window (" << windowExe.string()
+    const fs::path windowExe = ec ? fs::path() : WindowProgram(self);
+    if (windowExe.empty()) {
+        std::cerr << "confectory: this build has no game window ("
+                  << (self.parent_path() / CONFECTORY_WINDOW_FROM_PROGRAM / "confectory-window")
+                         .lexically_normal()
+                         .string()
                   << " is missing; SDL2 may not have been found when it was built).\n"
                      "Headless commands: confectory script FILE, confectory simulate --strategy "
                      "greedy --hours 1\n";
@@ -212,6 +252,9 @@ int Main(int argc, char** argv) {
                                   "--width",          std::to_string(w), "--height",
                                   std::to_string(h),  "--seed",          std::to_string(seed)};
     args.insert(args.end(), {"--state-dir", stateDir.string()});
+    // The assets were found above: the window program, elsewhere, uses the same.
+    if (const auto& assets = engine::AssetsDirectory(); assets)
+        args.insert(args.end(), {"--assets", assets->string()});
     if (verbose) args.emplace_back("--verbose");
     if (screenshot) {
         args.insert(args.end(), {"--screenshot", *screenshot, "--after", std::to_string(after)});

@@ -1,6 +1,7 @@
 // `confectory-window`: the game window, started by `confectory` (which reads
 // and checks the command line) so that the headless commands never load the
-// window's libraries. Installed beside `confectory`; not meant to be run by hand.
+// window's libraries. Installed in libexec/confectory (beside `confectory` in a
+// build tree); not meant to be run by hand.
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,7 @@
 
 #include "host/desktop/desktop.h"
 #include "host/guarded_main.h"
+#include "platform/engine/assets.h"
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
 
@@ -24,6 +26,8 @@ int Main(int argc, char** argv) {
     app.add_option("--data-dir", dataDir)->required();
     std::string stateDir;
     app.add_option("--state-dir", stateDir);
+    std::string assets;
+    app.add_option("--assets", assets);
     app.add_option("--width", options.width)->required();
     app.add_option("--height", options.height)->required();
     app.add_option("--screenshot", screenshot);
@@ -38,6 +42,7 @@ int Main(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
     if (verbose) engine::Log::SetStderrLevel(engine::LogLevel::Info);
+    if (!assets.empty()) engine::UseAssetsDirectory(assets);
     options.dataDir = dataDir;
     if (screenshot) options.screenshot = fs::path(*screenshot);
     if (auto st = engine::PrepareDataDirectory(options.dataDir); !st.ok()) {

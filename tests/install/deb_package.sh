@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# The Debian package on a fresh Debian 12 root: apt installs it with the
-# dependencies it declares, `confectory script` and `confectory --screenshot`
-# (under Xvfb) run there, and removing it leaves none of its files behind.
+# The Debian package, built as Debian builds one (scripts/package.sh:
+# dpkg-buildpackage), passes lintian with no error or warning (pedantic
+# included; what remains is overridden in debian/ with its reason); on a
+# fresh Debian 12 root apt installs it with the dependencies it declares,
+# `confectory script` and `confectory --screenshot` (under Xvfb, on the
+# system's DejaVu fonts) run there, and purging it leaves none of its files.
 #
-#   deb_package.sh BUILD_DIR
+#   deb_package.sh SOURCE_DIR
 #
+# The package is built in a cache folder outside the tree, whose build tree
+# (and ccache) the next run reuses: only what changed is compiled again.
 # The root is made once with debootstrap (about 100 s and 500 MB) into a cache
 # folder outside the tree and reused; each run works on a throw-away overlay
 # of it. Skips (77) when the root cannot be made: not root, no debootstrap,
 # no overlay or bind mounts, no reachable Debian mirror.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-skip() { echo "SKIP: $*"; exit 77; }
+source="$(cd "$1" && pwd)"
+# CI sets CONFECTORY_PACKAGE_REQUIRED=1: there a skip is a failure.
+skip() {
+  if [ "${CONFECTORY_PACKAGE_REQUIRED:-0}" = 1 ]; then echo "FAIL (required, would skip): $*"; exit 1; fi
+  echo "SKIP: $*"; exit 77
+}
 
 [ "$(id -u)" -eq 0 ] || skip "needs root (debootstrap, chroot, mounts)"
-for tool in debootstrap chroot mount cpack apt-get flock; do
+for tool in debootstrap chroot mount dpkg-buildpackage dh lintian rsync apt-get flock; do
   command -v "$tool" >/dev/null || skip "$tool is missing"
 done
 
@@ -44,7 +53,26 @@ if [ ! -f "$base/.complete" ]; then
 fi
 flock -u 9
 
-# --- The package, built from this build tree into a folder of its own.
+# --- The package, built by dpkg-buildpackage (under a lock of its own).
+exec 8>"$cache/package-build.lock"
+flock 8
+start=$(date +%s)
+PACKAGE_BUILD_DIR="$cache/package-build" bash "$source/scripts/package.sh" >/dev/null ||
+  { echo "FAIL: scripts/package.sh could not build the package"; exit 1; }
+echo "built the package in $(($(date +%s) - start)) s"
+pkgdir="$cache/package-build"
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+changes="$pkgdir/confectory_${version}_$(dpkg --print-architecture).changes"
+[ -f "$pkgdir/confectory-dbgsym_${version}_$(dpkg --print-architecture).deb" ] ||
+  { echo "FAIL: no debug-symbols package"; exit 1; }
+# lintian on the .changes: both packages and the build information.
+if ! lintian -i -I --pedantic --fail-on error,warning "$changes" >"$cache/lintian.log" 2>&1; then
+  cat "$cache/lintian.log"
+  echo "FAIL: lintian found errors or warnings"
+  exit 1
+fi
+echo "lintian: $(grep -cE '^[EWIPX]: ' "$cache/lintian.log") tags (none an error or a warning)"
+
 work=$(mktemp -d)
 root="$work/root"
 mounts=()
@@ -53,8 +81,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-(cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >/dev/null)
-deb=$(ls "$work"/pkg/confectory_*_amd64.deb)
+mkdir -p "$work/pkg"
+cp "$pkgdir/confectory_${version}_$(dpkg --print-architecture).deb" "$work/pkg/"
+flock -u 8
+deb=$(ls "$work"/pkg/confectory_*.deb)
 echo "package: $(basename "$deb")"
 
 # --- A throw-away copy of the root: an overlay, or a plain copy without one.
@@ -77,7 +107,9 @@ mkdir -p "$cache/archives/partial"
 mount_in --bind "$cache/archives" "$root/var/cache/apt/archives"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 cp "$deb" "$root/tmp/"
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+# The system folders for apt and dpkg, and /usr/games, which Debian puts on
+# its users' PATH.
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root LANG=C.UTF-8 "$@"; }
 
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
@@ -92,6 +124,17 @@ if ! in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-inst
 fi
 echo "installed in $(($(date +%s) - start)) s"
 in_root dpkg-query -L confectory >"$work/files"
+
+# The games layout; the system's fonts, not a copy; the manual compressed.
+for f in /usr/games/confectory /usr/libexec/confectory/confectory-window \
+    /usr/share/games/confectory/levels.json /usr/share/man/man6/confectory.6.gz \
+    /usr/share/doc/confectory/copyright /usr/share/doc/confectory/README.md \
+    /usr/share/applications/io.github.confectory.confectory.desktop; do
+  grep -qx "$f" "$work/files" || bad "the package lacks $f"
+done
+grep -E '\.(ttf|otf)$' "$work/files" && bad "the package carries fonts of its own"
+grep -q '^/usr/bin/' "$work/files" && bad "the package installs into /usr/bin"
+in_root confectory --help | grep -qF /usr/share/doc/confectory || bad "--help does not point at the documents"
 
 # A scenario: the designer prices come from the installed assets.
 printf 'wait 3\ndump\nquit\n' >"$root/tmp/look.scn"
@@ -121,7 +164,9 @@ while IFS= read -r f; do
   [ -d "$root$f" ] && [ ! -L "$root$f" ] && continue  # shared folders (/usr/share/...) stay
   [ -e "$root$f" ] || [ -L "$root$f" ] && left+=("$f")
 done <"$work/files"
-[ -d "$root/usr/share/confectory" ] && left+=("/usr/share/confectory/")
+for d in /usr/share/games/confectory /usr/libexec/confectory /usr/share/doc/confectory; do
+  [ -d "$root$d" ] && left+=("$d/")
+done
 [ ${#left[@]} -eq 0 ] || bad "left behind after removal: ${left[*]}"
 
 [ "$fail" -eq 0 ] && echo "PASS: installed, ran and removed cleanly"

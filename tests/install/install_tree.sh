@@ -14,19 +14,21 @@ bad() { echo "FAIL: $*"; fail=1; }
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/a" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 
+id=io.github.confectory.confectory
 for f in bin/confectory share/confectory/levels.json share/confectory/ads.json \
     share/confectory/fonts/DejaVuSans.ttf share/confectory/fonts/DejaVuSans-Bold.ttf \
-    share/confectory/fonts/DejaVu-LICENSE.txt share/applications/confectory.desktop \
-    share/metainfo/confectory.metainfo.xml share/man/man6/confectory.6 \
-    share/icons/hicolor/{48x48,128x128,256x256}/apps/confectory.png; do
+    share/confectory/fonts/DejaVu-LICENSE.txt share/applications/$id.desktop \
+    share/metainfo/$id.metainfo.xml share/man/man6/confectory.6 \
+    share/icons/hicolor/scalable/apps/$id.svg share/doc/confectory/README.md \
+    share/doc/confectory/scenarios.md; do
   [ -f "$tmp/a/$f" ] || bad "not installed: $f"
 done
-# The window program, when this build has one, sits beside the main one.
-if [ -x "$build/confectory-window" ] && [ ! -x "$tmp/a/bin/confectory-window" ]; then
-  bad "not installed: bin/confectory-window"
+# The window program, when this build has one, is in its own folder.
+if [ -x "$build/confectory-window" ] && [ ! -x "$tmp/a/libexec/confectory/confectory-window" ]; then
+  bad "not installed: libexec/confectory/confectory-window"
 fi
-for s in 48 128 256; do
-  icon="$tmp/a/share/icons/hicolor/${s}x${s}/apps/confectory.png"
+for s in 16 22 24 32 48 64 128 256 512; do
+  icon="$tmp/a/share/icons/hicolor/${s}x${s}/apps/$id.png"
   python3 - "$icon" "$s" <<'PY' || bad "icon $s is not a ${s}x${s} PNG with transparency"
 import struct, sys
 data = open(sys.argv[1], "rb").read()
@@ -35,10 +37,23 @@ w, h, depth, colour = struct.unpack(">IIBB", data[16:26])
 assert (w, h) == (int(sys.argv[2]),) * 2 and colour == 6, (w, h, colour)
 PY
 done
+grep -q '<svg ' "$tmp/a/share/icons/hicolor/scalable/apps/$id.svg" || bad "the scalable icon is no SVG"
 
-desktop-file-validate "$tmp/a/share/applications/confectory.desktop" || bad "desktop entry"
-appstreamcli validate --no-net "$tmp/a/share/metainfo/confectory.metainfo.xml" >"$tmp/as.log" 2>&1 ||
+# One id names the desktop entry, the metainfo, the icons and the window's class.
+grep -qx "Icon=$id" "$tmp/a/share/applications/$id.desktop" || bad "the desktop entry's icon is not $id"
+grep -qx "StartupWMClass=$id" "$tmp/a/share/applications/$id.desktop" ||
+  bad "the desktop entry's StartupWMClass is not $id"
+grep -q "<id>$id</id>" "$tmp/a/share/metainfo/$id.metainfo.xml" || bad "the metainfo's id is not $id"
+
+desktop-file-validate "$tmp/a/share/applications/$id.desktop" || bad "desktop entry"
+appstreamcli validate --pedantic --no-net "$tmp/a/share/metainfo/$id.metainfo.xml" >"$tmp/as.log" 2>&1 ||
   { cat "$tmp/as.log"; bad "metainfo"; }
+grep -qE '^ *[EWIP]: ' "$tmp/as.log" && { cat "$tmp/as.log"; bad "metainfo: pedantic findings"; }
+# --help and the manual point at the installed documents.
+"$tmp/a/bin/confectory" --help | grep -qF "$tmp/a/share/doc/confectory" ||
+  bad "--help does not name $tmp/a/share/doc/confectory: $("$tmp/a/bin/confectory" --help | tail -3)"
+grep -qF "share/doc/confectory" "$tmp/a/share/man/man6/confectory.6" ||
+  bad "the manual does not name the documents' folder"
 
 # Every option of every command, as --help lists them, is in the manual.
 man="$tmp/a/share/man/man6/confectory.6"
@@ -52,7 +67,7 @@ done
 for cmd in script simulate; do
   grep -q "^\.B.* $cmd" "$man" || bad "the manual lacks the $cmd command"
 done
-grep -q '@PROJECT_VERSION@' "$man" "$tmp/a/share/metainfo/confectory.metainfo.xml" &&
+grep -q '@[A-Z_]*@' "$man" "$tmp/a/share/metainfo/$id.metainfo.xml" &&
   bad "a version was left unfilled"
 
 # Moved to another prefix, the tree still runs on its own assets.

@@ -24,6 +24,7 @@
 #include "host/desktop/gl.h"  // the one GL header
 #include "host/desktop/render.h"
 #include "host/desktop/resident.h"
+#include "host/image/icon.h"
 #include "host/image/png.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/engine.h"
@@ -699,6 +700,21 @@ engine::Engine& Game::Engine() {
     return host_->engine;
 }
 
+namespace {
+
+// The icon a task bar shows for the window: the menu's icon, drawn here.
+void SetWindowIcon(SDL_Window* window) {
+    constexpr int kSize = 64;
+    std::vector<uint8_t> pixels = icon::Draw(kSize);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSize, kSize, 32,
+                                                              kSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
 int Run(const Options& options) {
     const auto& found = engine::AssetsDirectory();
     if (!found) {
@@ -707,11 +723,18 @@ int Run(const Options& options) {
     }
     const fs::path& assets = *found;
     for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
-        if (!fs::is_regular_file(assets / "fonts" / font)) {
-            std::cerr << "confectory: missing asset '" << (assets / "fonts" / font).string()
-                      << "' (set CONFECTORY_ASSETS to the game's assets folder)\n";
+        if (!fs::is_regular_file(engine::FontFile(assets, font))) {
+            std::cerr << "confectory: missing font '" << font << "': neither "
+                      << (assets / "fonts" / font).string() << " nor "
+                      << (fs::path(engine::kSystemFontsDirectory) / font).string()
+                      << " (install fonts-dejavu-core, or set CONFECTORY_ASSETS to the game's "
+                         "assets folder)\n";
             return 1;
         }
+    // The window's class (X11) and application id (Wayland) are the desktop
+    // entry's name, not the program's file name.
+    setenv("SDL_VIDEO_X11_WMCLASS", icon::kAppId, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", icon::kAppId, 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         NoWindow(SDL_GetError());
         return 1;
@@ -749,6 +772,7 @@ int Run(const Options& options) {
         SDL_Quit();
         return 1;
     }
+    SetWindowIcon(window);
     SDL_GLContext gl = SDL_GL_CreateContext(window);
     if (!gl) {
         NoWindow(std::string("no OpenGL 3.3 context: ") + SDL_GetError());

@@ -9,6 +9,7 @@
 #include "host/desktop/scene_painter.h"
 #include "host/desktop/text_cache.h"
 #include "host/desktop/world_marks.h"
+#include "platform/engine/assets.h"
 #include "platform/engine/ui_layout.h"
 
 namespace desktop {
@@ -26,8 +27,8 @@ std::string Renderer::Init(const std::filesystem::path& assets) {
     std::string error = impl_->scene.Init();
     if (error.empty()) error = impl_->flat.Init();
     if (error.empty())
-        error = impl_->texts.Open(assets / "fonts" / "DejaVuSans.ttf",
-                                  assets / "fonts" / "DejaVuSans-Bold.ttf");
+        error = impl_->texts.Open(engine::FontFile(assets, "DejaVuSans.ttf"),
+                                  engine::FontFile(assets, "DejaVuSans-Bold.ttf"));
     return error;
 }
 

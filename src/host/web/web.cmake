@@ -32,7 +32,8 @@ target_link_libraries(confectory_content PUBLIC confectory_game)
 
 file(GLOB desktop_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/host/desktop/*.cpp)
 file(GLOB web_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/host/web/*.cpp)
-add_executable(confectory ${web_srcs} ${desktop_srcs} ${PROJECT_SOURCE_DIR}/src/host/image/png.cpp)
+add_executable(confectory ${web_srcs} ${desktop_srcs} ${PROJECT_SOURCE_DIR}/src/host/image/png.cpp
+  ${PROJECT_SOURCE_DIR}/src/host/image/icon.cpp)
 # stb_image_write is header-only here (Debian's header, compiled in).
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/host/image/png.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS CONFECTORY_STB_IMPLEMENTATION=1)

@@ -1,12 +1,23 @@
 #include "platform/engine/assets.h"
 
 #include <cstdlib>
+#include <optional>
 #include <system_error>
+
+// The assets folder relative to the folder of the installed program.
+#ifndef CONFECTORY_ASSETS_FROM_PROGRAM
+#define CONFECTORY_ASSETS_FROM_PROGRAM "../share/confectory"
+#endif
 
 namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
+
+std::optional<fs::path>& GivenAssets() {
+    static std::optional<fs::path> given;
+    return given;
+}
 
 fs::path RunningProgram() {
     std::error_code ec;
@@ -30,7 +41,7 @@ std::vector<AssetsCandidate> AssetsCandidates() {
     const fs::path exe = RunningProgram();
     if (!exe.empty()) {
         out.push_back({"beside the program",
-                       (exe.parent_path() / ".." / "share" / "confectory").lexically_normal()});
+                       (exe.parent_path() / CONFECTORY_ASSETS_FROM_PROGRAM).lexically_normal()});
     }
 #if defined(CONFECTORY_SOURCE_DIR) && defined(CONFECTORY_BUILD_DIR)
     // Only a program that still sits in the build tree it was built in may
@@ -56,8 +67,22 @@ Result<fs::path> FindAssets() {
 }
 
 const Result<fs::path>& AssetsDirectory() {
-    static const Result<fs::path> found = FindAssets();
+    static const Result<fs::path> found =
+        GivenAssets() ? Result<fs::path>(*GivenAssets()) : FindAssets();
     return found;
+}
+
+void UseAssetsDirectory(fs::path dir) {
+    GivenAssets() = std::move(dir);
+}
+
+fs::path FontFile(const fs::path& assets, const std::string& name) {
+    std::error_code ec;
+    fs::path shipped = assets / "fonts" / name;
+    if (fs::is_regular_file(shipped, ec)) return shipped;
+    fs::path system = fs::path(kSystemFontsDirectory) / name;
+    if (fs::is_regular_file(system, ec)) return system;
+    return shipped;
 }
 
 }  // namespace engine

@@ -19,10 +19,11 @@ struct AssetsCandidate {
     std::filesystem::path path;
 };
 
-// The places tried, in order: $CONFECTORY_ASSETS; ../share/confectory from
-// the real path of the running program (so an installed tree can move to
-// another prefix); and, for a program run from its own build tree only, the
-// source tree's assets.
+// The places tried, in order: $CONFECTORY_ASSETS; the installed assets
+// folder from the real path of the running program (../share/confectory, or
+// ../share/games/confectory in a games layout: the build says), so an
+// installed tree can move to another prefix; and, for a program run from its
+// own build tree only, the source tree's assets.
 std::vector<AssetsCandidate> AssetsCandidates();
 
 // The first candidate that holds the marker, or an error naming every place
@@ -31,5 +32,17 @@ Result<std::filesystem::path> FindAssets();
 
 // FindAssets, looked up on first use and kept for the rest of the process.
 const Result<std::filesystem::path>& AssetsDirectory();
+
+// A program started by one that already found the assets is told where they
+// are (before its first AssetsDirectory call) rather than looking again.
+void UseAssetsDirectory(std::filesystem::path dir);
+
+// The system's DejaVu fonts (fonts-dejavu-core), for an installation that
+// ships no copy of its own.
+inline constexpr const char* kSystemFontsDirectory = "/usr/share/fonts/truetype/dejavu";
+
+// A font of the game: `assets`/fonts/NAME when the game ships it, else the
+// system's copy when there is one, else the shipped path (for the message).
+std::filesystem::path FontFile(const std::filesystem::path& assets, const std::string& name);
 
 }  // namespace engine
