@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the game for the browser into build-web/ (index.html, .js, .wasm, .data).
+# Builds the game for the browser into build-web/ (index.html, .js, .wasm, .data,
+# the service worker, the manifest and icons, each with compressed copies).
 #
 #   scripts/web.sh            install what is missing, build the libraries once, build the game
-#   scripts/web.sh --serve    the same, then serve build-web/ on a free port of 127.0.0.1
+#   scripts/web.sh --serve    the same, then serve build-web/ on a free port of 127.0.0.1,
+#                             compressed when the browser asks (Content-Encoding)
 #
 # SDL2, SDL2_ttf, SDL2_mixer, FreeType and Bullet come from Debian's own source
 # packages and are built once with emscripten into a cache folder outside the
@@ -14,7 +16,7 @@ for a in "$@"; do
   case "$a" in
     --serve) serve=1 ;;
     -h | --help)
-      sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
       exit 0
       ;;
     *)
@@ -32,7 +34,8 @@ sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
 # --- Debian packages: the toolchain, the host-side headers, the source tools.
-wanted=(emscripten dpkg-dev cmake ninja-build python3 nlohmann-json3-dev libglm-dev libstb-dev gzip chromium)
+wanted=(emscripten dpkg-dev cmake ninja-build python3 python3-fonttools brotli nlohmann-json3-dev
+  libglm-dev libstb-dev gzip g++ chromium)
 # node and npm from Debian unless some other node is already there.
 command -v node >/dev/null || wanted+=(nodejs)
 command -v npm >/dev/null || wanted+=(npm)
@@ -177,14 +180,13 @@ if [ ! -f "$out/build.ninja" ] || ! grep -q "^CONFECTORY_WEB_PREFIX:PATH=$prefix
 fi
 ninja -C "$out" -j "$jobs"
 echo "web build ready in $(($(date +%s) - game_start)) s: $out/index.html"
-for f in index.wasm index.data index.js; do
-  printf '  %-11s %6d KiB, %6d KiB gzipped\n' "$f" $(($(stat -c %s "$out/$f") / 1024)) \
-    $(($(gzip -9c "$out/$f" | wc -c) / 1024))
-done
+# What a first visit moves over the wire, in each encoding a browser may ask for.
+cat "$out/first-visit.txt"
+awk '$1 == "first" { printf "first visit over the wire: %.2f MB with brotli, %.2f MB with gzip (at most 1.0 MB)\n", $5 / 1e6, $4 / 1e6 }' "$out/first-visit.txt"
 
 if [ "$serve" -eq 1 ]; then
   # A free port unless CONFECTORY_WEB_PORT names one; only this machine can reach it.
   port="${CONFECTORY_WEB_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}"
   echo "serving $out on http://127.0.0.1:$port/ (Ctrl-C stops)"
-  exec python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port"
+  exec python3 "$root/src/host/web/serve.py" "$out" "$port"
 fi

@@ -1,9 +1,15 @@
-// The browser build in headless chromium: the page loads, the level shows, a
-// tap on the add-machine control buys a machine, and a reload keeps it.
+// The browser build in headless chromium: the page loads with its progress
+// bar, the level shows, a tap on the add-machine control buys a machine; the
+// page is installable (manifest, service worker) and a reload with the network
+// off starts it from the worker's cache and keeps the machine; a second tab
+// shows the other-tab notice, and "Play here" moves the game (and the
+// purchase) between tabs without both ever playing; a hidden page's sound is
+// suspended and comes back; a landscape phone keeps every control on screen.
 // Usage: node browser_test.mjs BUILD-WEB-DIR [SCREENSHOT.png]
 // Exits 77 (skipped) when chromium or the built page is missing.
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 
@@ -28,8 +34,16 @@ try {
 }
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream' };
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png' };
+// As scripts/web.sh --serve does: a precompressed copy when the browser takes
+// its encoding. `offline` stands for the network gone: every request fails.
+let offline = false;
 const server = http.createServer((req, res) => {
+  if (offline) {
+    req.socket.destroy();
+    return;
+  }
   const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') ||
     'index.html';
   const file = path.join(dir, path.normalize(name));
@@ -37,33 +51,45 @@ const server = http.createServer((req, res) => {
     res.writeHead(404).end();
     return;
   }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    'Cache-Control': 'no-store' });
-  fs.createReadStream(file).pipe(res);
+  const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+    'Cache-Control': 'no-store' };
+  const accepted = String(req.headers['accept-encoding'] || '').split(',').map((e) => e.trim());
+  let body = file;
+  for (const [enc, ext] of [['br', '.br'], ['gzip', '.gz']])
+    if (accepted.includes(enc) && fs.existsSync(file + ext)) {
+      headers['Content-Encoding'] = enc;
+      body = file + ext;
+      break;
+    }
+  res.writeHead(200, headers);
+  fs.createReadStream(body).pipe(res);
 });
 await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
 const url = `http://127.0.0.1:${server.address().port}/`;
 
 let failed = false;
 const fail = (why) => { console.log('FAIL: ' + why); failed = true; };
-const browser = await chromium.launch({
+// A profile on disk, not an incognito one: the browser offers to install a
+// page only outside incognito.
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'confectory-browser-'));
+// A portrait phone (390 x 844 page pixels at three device pixels each) with touch.
+const context = await chromium.launchPersistentContext(profile, {
   executablePath: chromiumPath,
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--ignore-gpu-blocklist', '--autoplay-policy=user-gesture-required'],
+  viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
 });
 try {
-  // A portrait phone screen with touch.
-  const context = await browser.newContext({ viewport: { width: 405, height: 720 },
-    deviceScaleFactor: 1, hasTouch: true, isMobile: true });
   const page = await context.newPage();
   const logs = [];
   page.on('console', (m) => logs.push(m.text()));
   page.on('pageerror', (e) => logs.push('page error: ' + e.message));
 
-  const machines = async () => page.evaluate(() => {
+  const machinesOf = async (p) => p.evaluate(() => {
     const s = window.confectory.state();
     return s.levelData[s.selectedLevel].machineCounters.reduce((a, b) => a + b, 0);
   });
+  const machines = () => machinesOf(page);
   // A control of the page's layout (the desktop's UI dump) by name, with the
   // middle of its rectangle in page pixels; null while it is not on screen.
   const control = async (name) => page.evaluate((n) => {
@@ -72,20 +98,26 @@ try {
     const [x, y, w, h] = c.rect;
     return { ...c, x: x + w / 2, y: y + h / 2 };
   }, name);
-  const openLevel = async () => {
+  const openLevelOn = async (p) => {
     const t0 = Date.now();
-    await page.waitForFunction(() => window.confectory && (window.confectory.started ||
+    await p.waitForFunction(() => window.confectory && (window.confectory.started ||
       window.confectory.error), null, { timeout: 30000 });
-    const error = await page.evaluate(() => window.confectory.error);
+    const error = await p.evaluate(() => window.confectory.error);
     if (error) throw new Error('the game did not start: ' + error);
     const started = Date.now() - t0;
-    await page.waitForFunction(() => window.confectory.ui().controls.some(
+    await p.waitForFunction(() => window.confectory.ui().controls.some(
       (x) => x.name === 'AddMachineBtn' && x.interactable), null, { timeout: 60000, polling: 200 });
     return { started, level: Date.now() - t0 };
   };
+  const openLevel = () => openLevelOn(page);
 
   await page.goto(url);
   const first = await openLevel();
+  // The bar went over every download to the end.
+  const loaded = await page.evaluate(() => window.confectory.loaded);
+  console.log(`downloaded with the bar: ${JSON.stringify(loaded)}`);
+  if (!loaded || loaded.received !== loaded.total || loaded.total < 1000000)
+    fail(`the progress bar did not cover the downloads: ${JSON.stringify(loaded)}`);
   const startedAt = await page.evaluate(() => window.confectory.startedAt);
   console.log(`the loading screen ${Math.round(startedAt)} ms after the navigation started;` +
     ` the level with its controls ${first.level} ms after the page's load event`);
@@ -109,6 +141,8 @@ try {
   console.log(`screenshot: ${colours} colours`);
   if (colours < 50) fail(`the screenshot looks blank (${colours} colours)`);
 
+  const audio = (p) => p.evaluate(() => window.confectory.audio());
+  if ((await audio(page)) !== 'locked') fail(`before the first tap audio() is ${await audio(page)}`);
   const before = await machines();
   const button = await control('AddMachineBtn');
   await page.touchscreen.tap(button.x, button.y);
@@ -123,13 +157,78 @@ try {
   const after = await machines();
   console.log(`machines: ${before} before the tap, ${after} after`);
 
-  // A reload straight away: leaving the page is quitting, which saves.
   const tutorialStep = () => page.evaluate(() => window.confectory.state().tutorialIndex);
   const stepBefore = await tutorialStep();
-  await page.reload();
+
+  // Installable: Chromium's own check finds nothing missing once the service
+  // worker controls the page.
+  await page.waitForFunction(async () => {
+    const r = await navigator.serviceWorker.getRegistration();
+    return !!(r && r.active && r.active.state === 'activated');
+  }, null, { timeout: 30000, polling: 250 }).catch(() => fail('the service worker never activated'));
+  const cdp = await context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  console.log(`installability errors: ${JSON.stringify(installabilityErrors)}`);
+  if (installabilityErrors.length)
+    fail(`not installable: ${installabilityErrors.map((e) => e.errorId).join(', ')}`);
+  const manifest = await cdp.send('Page.getAppManifest');
+  if (!manifest.url || (manifest.errors || []).length)
+    fail(`the manifest: ${JSON.stringify(manifest.errors)}`);
+
+  // A second tab of the same origin: the notice, never a second game. "Play
+  // here" moves the game over with the purchase just made in the first tab,
+  // and back again. Both tabs' status is sampled all along.
+  const page2 = await context.newPage();
+  page2.on('console', (m) => logs.push('tab 2: ' + m.text()));
+  const status = (p) => p.evaluate(() => window.confectory ? window.confectory.status() : 'none')
+    .catch(() => 'none');
+  let bothPlayed = 0;
+  let sampling = true;
+  const sampler = (async () => {
+    while (sampling) {
+      const [a, b] = await Promise.all([status(page), status(page2)]);
+      if (a === 'playing' && b === 'playing') ++bothPlayed;
+      await new Promise((ok) => setTimeout(ok, 40));
+    }
+  })();
+  await page2.goto(url);
+  await page2.waitForFunction(() => window.confectory && window.confectory.status() === 'elsewhere',
+    null, { timeout: 30000 }).catch(() => fail('the second tab did not say the game is elsewhere'));
+  const noticeText = await page2.evaluate(() => document.getElementById('notice').innerText);
+  if (!/Confectory is open in another tab/.test(noticeText) || !/Play here/.test(noticeText))
+    fail(`the second tab's notice reads '${noticeText}'`);
+  if ((await status(page)) !== 'playing') fail('the first tab stopped playing when a second opened');
+  await page2.evaluate(() => window.confectory.playHere());
+  await page2.waitForFunction(() => window.confectory.status() === 'playing', null,
+    { timeout: 20000 }).catch(() => fail('"Play here" did not make the second tab play'));
+  await openLevelOn(page2).catch((e) => fail('the second tab: ' + e.message));
+  if ((await status(page)) !== 'elsewhere')
+    fail(`after "Play here" in the second tab the first says ${await status(page)}`);
+  const inSecond = await machinesOf(page2).catch(() => -1);
+  console.log(`the second tab plays with ${inSecond} machines`);
+  if (inSecond !== after) fail(`"Play here" lost the purchase (${inSecond} machines, expected ${after})`);
+  // And back: the first tab's button (a new page of the first tab takes over).
+  await page.click('#playHere');
+  await page.waitForFunction(() => window.confectory && window.confectory.status() === 'playing',
+    null, { timeout: 30000 }).catch(() => fail('"Play here" did not bring the game back'));
   await openLevel();
+  if ((await status(page2)) !== 'elsewhere')
+    fail(`the second tab says ${await status(page2)} after the first took the game back`);
+  sampling = false;
+  await sampler;
+  if (bothPlayed) fail(`both tabs played at once (${bothPlayed} samples)`);
+  await page2.close();
+
+  // A reload with the network off: the service worker starts the game, and
+  // leaving the page (quitting) saved the machine.
+  offline = true;
+  await context.setOffline(true);
+  await page.reload();
+  await openLevel().catch((e) => fail('with the network off: ' + e.message));
   const reloaded = await machines();
-  console.log(`machines after a reload: ${reloaded}`);
+  offline = false;
+  await context.setOffline(false);
+  console.log(`machines after a reload with the network off: ${reloaded}`);
   if (reloaded !== after) fail(`the reload lost the machine (${reloaded}, expected ${after})`);
   const stepAfter = await tutorialStep();
   if (stepAfter !== stepBefore)
@@ -228,7 +327,11 @@ try {
       configurable: true });
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
+  const soundBefore = await audio(page);
   await setHidden(true);
+  await page.waitForFunction(() => window.confectory.audio() === 'suspended', null,
+    { timeout: 5000 }).catch(() => {});
+  const soundHidden = await audio(page);
   await page.waitForFunction((want) => {
     const s = window.confectory.saved();
     return s && window.confectory.stored() &&
@@ -236,6 +339,12 @@ try {
   }, JSON.stringify(before2.machineCounters), { timeout: 15000 }).catch(() =>
     fail('the factory never reached the browser storage'));
   await setHidden(false);
+  await page.waitForFunction(() => window.confectory.audio() === 'running', null,
+    { timeout: 5000 }).catch(() => {});
+  const soundShown = await audio(page);
+  console.log(`sound: ${soundBefore} playing, ${soundHidden} hidden, ${soundShown} shown again`);
+  if (soundBefore !== 'running' || soundHidden !== 'suspended' || soundShown !== 'running')
+    fail(`the sound did not follow the page's visibility (${soundBefore}, ${soundHidden}, ${soundShown})`);
   await page.reload();
   await page.waitForFunction(() => window.confectory && window.confectory.started, null,
     { timeout: 30000 });
@@ -250,13 +359,61 @@ try {
     if (JSON.stringify(back[key]) !== JSON.stringify(before2[key]))
       fail(`after a reload ${key} is ${JSON.stringify(back[key])}, ` +
         `expected ${JSON.stringify(before2[key])}`);
+
+  // The phone turned on its side: the portrait game in the middle, the hint
+  // beside it, every control on screen and none over another; the canvas
+  // draws at most two device pixels a page pixel.
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => document.getElementById('turn').style.display === 'flex' &&
+    window.confectory.ui().controls.every((c) => c.rect[0] >= 0), null, { timeout: 10000 })
+    .catch(() => {});
+  await page.waitForTimeout(500);
+  const side = page;
+  if (shotPath) await side.screenshot({ path: shotPath.replace(/\.png$/, '-landscape.png') });
+  const sideView = await side.evaluate(() => {
+    const box = (el) => {
+      const r = el.getBoundingClientRect();
+      return el.offsetParent === null && getComputedStyle(el).position !== 'fixed' ? null
+        : { name: '#' + el.id, rect: [r.left, r.top, r.width, r.height] };
+    };
+    const canvas = document.getElementById('canvas');
+    const controls = window.confectory.ui().controls.map((c) => ({ name: c.name, rect: c.rect }));
+    for (const id of ['fullscreen', 'turn']) {
+      const b = box(document.getElementById(id));
+      if (b) controls.push(b);
+    }
+    return { controls, scale: canvas.width / canvas.clientWidth,
+      canvas: [canvas.getBoundingClientRect().left, canvas.clientWidth],
+      turn: document.getElementById('turn').innerText };
+  });
+  console.log(`landscape: canvas at ${JSON.stringify(sideView.canvas)}, drawn at ` +
+    `${sideView.scale.toFixed(2)} device pixels a page pixel, ${sideView.controls.length} controls`);
+  if (sideView.scale > 2.01) fail(`the canvas draws at ${sideView.scale} device pixels a page pixel`);
+  if (!/Turn your phone/.test(sideView.turn)) fail('no hint to turn the phone in landscape');
+  if (sideView.controls.length < 5) fail(`only ${sideView.controls.length} controls in landscape`);
+  const [vw, vh] = [844, 390];
+  for (const c of sideView.controls) {
+    const [x, y, w, h] = c.rect;
+    if (x < -0.5 || y < -0.5 || x + w > vw + 0.5 || y + h > vh + 0.5)
+      fail(`in landscape ${c.name} is off the screen: ${JSON.stringify(c.rect)}`);
+  }
+  for (let i = 0; i < sideView.controls.length; ++i)
+    for (let j = i + 1; j < sideView.controls.length; ++j) {
+      // The full-screen control sits in the hint's empty corner.
+      if (sideView.controls[i].name === '#fullscreen' && sideView.controls[j].name === '#turn') continue;
+      const [a, b] = [sideView.controls[i].rect, sideView.controls[j].rect];
+      const ox = Math.min(a[0] + a[2], b[0] + b[2]) - Math.max(a[0], b[0]);
+      const oy = Math.min(a[1] + a[3], b[1] + b[3]) - Math.max(a[1], b[1]);
+      if (ox > 0.5 && oy > 0.5)
+        fail(`in landscape ${sideView.controls[i].name} and ${sideView.controls[j].name} overlap`);
+    }
   if (failed) console.log(logs.slice(-40).join('\n'));
-  await context.close();
 } catch (e) {
   fail(e.message);
 } finally {
-  await browser.close();
+  await context.close();
   server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
 }
 console.log(failed ? '0 passed, 1 failed' : 'PASS');
 process.exit(failed ? 1 : 0);

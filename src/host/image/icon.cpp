@@ -52,9 +52,12 @@ Colour At(float x, float y) {
     return kClear;
 }
 
+// A maskable icon's ground: the browser page's own dark plum.
+constexpr Colour kGround{0.118f, 0.102f, 0.141f, 1};
+
 }  // namespace
 
-std::vector<uint8_t> Draw(int size) {
+std::vector<uint8_t> Draw(int size, bool maskable) {
     constexpr int kSamples = 4;  // per axis: 16 samples a pixel
     std::vector<uint8_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
     for (int py = 0; py < size; ++py)
@@ -74,7 +77,8 @@ std::vector<uint8_t> Draw(int size) {
                             2.0f;
                     // Tilted a little, as sweets lie on a table.
                     // Drawn a little smaller than the square, so the ends keep a margin.
-                    const float t = 0.35f, k = 1.12f;
+                    // A maskable icon keeps inside the middle 80 %.
+                    const float t = 0.35f, k = maskable ? 1.45f : 1.12f;
                     const Colour c = At(k * (x * std::cos(t) - y * std::sin(t)),
                                         k * (x * std::sin(t) + y * std::cos(t)));
                     r += c.r * c.a;
@@ -88,6 +92,15 @@ std::vector<uint8_t> Draw(int size) {
                 return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
             };
             const float n = kSamples * kSamples;
+            if (maskable) {
+                // Over the ground: opaque everywhere.
+                const float cover = a / n;
+                pixels[at + 0] = byte((a > 0 ? r / a : 0) * cover + kGround.r * (1 - cover));
+                pixels[at + 1] = byte((a > 0 ? g / a : 0) * cover + kGround.g * (1 - cover));
+                pixels[at + 2] = byte((a > 0 ? b / a : 0) * cover + kGround.b * (1 - cover));
+                pixels[at + 3] = 255;
+                continue;
+            }
             // Colours are kept unpremultiplied, as PNG stores them.
             pixels[at + 0] = byte(a > 0 ? r / a : 0);
             pixels[at + 1] = byte(a > 0 ? g / a : 0);

@@ -13,7 +13,9 @@ namespace icon {
 inline constexpr const char* kAppId = "io.github.confectory.confectory";
 
 // size x size RGBA pixels, top row first, unpremultiplied (as PNG keeps them).
-std::vector<uint8_t> Draw(int size);
+// `maskable`: the sweet smaller, inside the middle circle a phone's home screen
+// keeps whatever shape it cuts, on an opaque square (the browser build's).
+std::vector<uint8_t> Draw(int size, bool maskable = false);
 
 // The same icon as a scalable SVG document (256 x 256 units).
 std::string Svg();

@@ -40,23 +40,85 @@ set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/host/image/png.cpp APPEND PROPERTY
 # A system folder, so that the header's own style draws no warnings.
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/host/image/png.cpp APPEND PROPERTY
   COMPILE_OPTIONS -isystem /usr/include/stb)
-set_target_properties(confectory PROPERTIES OUTPUT_NAME index SUFFIX .html)
+# The game's code and data: index.js, index.wasm, index.data. The page around
+# them (index.html), the service worker and the manifest are written after the
+# link by finish_page.py.
+set_target_properties(confectory PROPERTIES OUTPUT_NAME index SUFFIX .js)
 target_link_libraries(confectory PRIVATE confectory_content
   ${web_prefix}/lib/libSDL2_ttf.a ${web_prefix}/lib/libfreetype.a
   ${web_prefix}/lib/libSDL2_mixer.a ${web_prefix}/lib/libSDL2.a)
-set(web_shell ${PROJECT_SOURCE_DIR}/src/host/web/shell.html)
-set_property(TARGET confectory APPEND PROPERTY LINK_DEPENDS ${web_shell}
+set_property(TARGET confectory APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/host/web/library.js)
+
+# Debian's python, which has fontTools (python3-fonttools), whatever else is on PATH.
+find_program(CONFECTORY_WEB_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT CONFECTORY_WEB_PYTHON)
+  set(CONFECTORY_WEB_PYTHON python3)
+endif()
+
+# The fonts cut down to the characters the game can draw: a thirtieth of the
+# whole fonts the desktop uses. Rewritten when a source or asset changes.
+file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/game/*.cpp
+  ${PROJECT_SOURCE_DIR}/src/game/*.h ${PROJECT_SOURCE_DIR}/src/content/*.cpp
+  ${PROJECT_SOURCE_DIR}/src/content/*.h ${PROJECT_SOURCE_DIR}/src/platform/*.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/*.h ${PROJECT_SOURCE_DIR}/src/host/desktop/*.h
+  ${PROJECT_SOURCE_DIR}/src/host/desktop/*.cpp ${PROJECT_SOURCE_DIR}/assets/*.json)
+set(web_fonts ${PROJECT_BINARY_DIR}/fonts/DejaVuSans.ttf ${PROJECT_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf)
+add_custom_command(OUTPUT ${web_fonts}
+  COMMAND ${CONFECTORY_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/src/host/web/subset_fonts.py
+    ${PROJECT_BINARY_DIR}/fonts ${PROJECT_SOURCE_DIR}/assets/fonts/DejaVuSans.ttf
+    ${PROJECT_SOURCE_DIR}/assets/fonts/DejaVuSans-Bold.ttf --text-from ${text_sources}
+  DEPENDS ${PROJECT_SOURCE_DIR}/src/host/web/subset_fonts.py
+    ${PROJECT_SOURCE_DIR}/assets/fonts/DejaVuSans.ttf
+    ${PROJECT_SOURCE_DIR}/assets/fonts/DejaVuSans-Bold.ttf ${text_sources}
+  COMMENT "Cutting the fonts down to the game's characters")
+add_custom_target(web_fonts DEPENDS ${web_fonts})
+add_dependencies(confectory web_fonts)
+set_property(TARGET confectory APPEND PROPERTY LINK_DEPENDS ${web_fonts})
+
+# The icons, drawn by the desktop's icon program built for this machine.
+set(icon_program ${PROJECT_BINARY_DIR}/host-tools/make_icons)
+add_custom_command(OUTPUT ${icon_program}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/host-tools
+  COMMAND c++ -std=c++20 -O2 -I${PROJECT_SOURCE_DIR}/src -isystem /usr/include/stb
+    -DCONFECTORY_STB_IMPLEMENTATION=1 ${PROJECT_SOURCE_DIR}/src/host/image/make_icons.cpp
+    ${PROJECT_SOURCE_DIR}/src/host/image/icon.cpp ${PROJECT_SOURCE_DIR}/src/host/image/png.cpp
+    -o ${icon_program}
+  DEPENDS ${PROJECT_SOURCE_DIR}/src/host/image/make_icons.cpp
+    ${PROJECT_SOURCE_DIR}/src/host/image/icon.cpp ${PROJECT_SOURCE_DIR}/src/host/image/icon.h
+    ${PROJECT_SOURCE_DIR}/src/host/image/png.cpp ${PROJECT_SOURCE_DIR}/src/host/image/png.h
+  COMMENT "Building the icon program for this machine")
+set(web_icons ${PROJECT_BINARY_DIR}/icons/192.png ${PROJECT_BINARY_DIR}/icons/512.png
+  ${PROJECT_BINARY_DIR}/icons/maskable-192.png ${PROJECT_BINARY_DIR}/icons/maskable-512.png)
+add_custom_command(OUTPUT ${web_icons}
+  COMMAND ${icon_program} ${PROJECT_BINARY_DIR}/icons 192 512 --maskable 192 512
+  DEPENDS ${icon_program}
+  COMMENT "Drawing the icons")
+
+# The page, the service worker with this build's version, the manifest, and
+# each file precompressed (gzip and brotli) beside itself.
+set(page_sources ${PROJECT_SOURCE_DIR}/src/host/web/shell.html
+  ${PROJECT_SOURCE_DIR}/src/host/web/sw.js ${PROJECT_SOURCE_DIR}/src/host/web/manifest.webmanifest
+  ${PROJECT_SOURCE_DIR}/src/host/web/finish_page.py)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/index.html ${PROJECT_BINARY_DIR}/first-visit.txt
+  COMMAND ${CONFECTORY_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/src/host/web/finish_page.py
+    ${PROJECT_SOURCE_DIR}/src/host/web ${PROJECT_BINARY_DIR}
+  DEPENDS confectory ${page_sources} ${web_icons}
+  COMMENT "Writing the page, its service worker and the compressed copies")
+add_custom_target(web_page ALL DEPENDS ${PROJECT_BINARY_DIR}/index.html)
+
+# Size: the whole module optimised for size at link time (binaryen), our own
+# code compiled for size; frame times measured alike (docs/performance.md).
+target_compile_options(confectory_options INTERFACE -Os)
 target_link_options(confectory PRIVATE
+  -Oz
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS,addRunDependency,removeRunDependency
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/src/host/web/library.js"
   -lidbfs.js
-  --shell-file ${web_shell}
-  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/fonts@/assets/fonts"
+  "SHELL:--preload-file ${PROJECT_BINARY_DIR}/fonts@/assets/fonts"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/levels.json@/assets/levels.json"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/ads.json@/assets/ads.json"
-  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/progress.json@/assets/progress.json"
-  "SHELL:--exclude-file *.txt")
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/progress.json@/assets/progress.json")
