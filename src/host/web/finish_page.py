@@ -15,8 +15,10 @@ import hashlib
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
+import zlib
 
 # What the page downloads itself, with a bar (the game's code and data).
 DOWNLOADS = ["index.js", "index.wasm", "index.data"]
@@ -25,6 +27,26 @@ ICONS = ["icons/192.png", "icons/512.png", "icons/maskable-192.png", "icons/mask
 KEPT = ["index.html", "manifest.webmanifest"] + DOWNLOADS + ICONS
 # PNG files are compressed already.
 COMPRESSED = ["index.html", "manifest.webmanifest", "sw.js"] + DOWNLOADS
+
+
+def smaller_png(data):
+    """The same PNG with its pixels deflated at zlib's best level (a quarter
+    smaller than the icon program's own encoder)."""
+    at, chunks = 8, []
+    while at < len(data):
+        (length,) = struct.unpack(">I", data[at:at + 4])
+        chunks.append((data[at + 4:at + 8], data[at + 8:at + 8 + length]))
+        at += 12 + length
+    pixels = zlib.compress(zlib.decompress(b"".join(c for t, c in chunks if t == b"IDAT")), 9)
+    out, wrote = [data[:8]], False
+    for kind, body in chunks:
+        if kind == b"IDAT":
+            if wrote:
+                continue
+            body, wrote = pixels, True
+        out.append(struct.pack(">I", len(body)) + kind + body +
+                   struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    return b"".join(out)
 
 
 def write_if_changed(path, data):
@@ -60,6 +82,11 @@ def main(argv):
     manifest = read(os.path.join(src, "manifest.webmanifest"))
     json.loads(manifest)  # a broken manifest stops the build here, not on a phone
     sizes = {name: os.path.getsize(os.path.join(out, name)) for name in DOWNLOADS}
+    # The icons as drawn (icons-drawn/), served smaller (icons/).
+    os.makedirs(os.path.join(out, "icons"), exist_ok=True)
+    for name in ICONS:
+        drawn = read(os.path.join(out, "icons-drawn", os.path.basename(name)))
+        write_if_changed(os.path.join(out, name), smaller_png(drawn))
 
     # The version: everything the page is made of.
     h = hashlib.sha256()

@@ -88,10 +88,10 @@ add_custom_command(OUTPUT ${icon_program}
     ${PROJECT_SOURCE_DIR}/src/host/image/icon.cpp ${PROJECT_SOURCE_DIR}/src/host/image/icon.h
     ${PROJECT_SOURCE_DIR}/src/host/image/png.cpp ${PROJECT_SOURCE_DIR}/src/host/image/png.h
   COMMENT "Building the icon program for this machine")
-set(web_icons ${PROJECT_BINARY_DIR}/icons/192.png ${PROJECT_BINARY_DIR}/icons/512.png
-  ${PROJECT_BINARY_DIR}/icons/maskable-192.png ${PROJECT_BINARY_DIR}/icons/maskable-512.png)
+set(drawn ${PROJECT_BINARY_DIR}/icons-drawn)
+set(web_icons ${drawn}/192.png ${drawn}/512.png ${drawn}/maskable-192.png ${drawn}/maskable-512.png)
 add_custom_command(OUTPUT ${web_icons}
-  COMMAND ${icon_program} ${PROJECT_BINARY_DIR}/icons 192 512 --maskable 192 512
+  COMMAND ${icon_program} ${drawn} 192 512 --maskable 192 512
   DEPENDS ${icon_program}
   COMMENT "Drawing the icons")
 
