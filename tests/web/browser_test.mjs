@@ -246,6 +246,10 @@ try {
       const s = window.confectory.state();
       if (s.tutorialIndex >= steps) return { done: true };
       const middle = (c) => ({ name: c.name, x: c.rect[0] + c.rect[2] / 2, y: c.rect[1] + c.rect[3] / 2 });
+      // Back after a minute or more (the tabs took turns): the earnings while
+      // away come first.
+      const collect = ui.controls.find((x) => x.name === 'CollectBtn' && x.interactable);
+      if (collect) return middle(collect);
       if (!ui.hand.visible) {
         const dollars = (c) => {
           const m = c && /\$([0-9.]+)/.exec(c.text);
