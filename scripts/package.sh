@@ -38,6 +38,8 @@ if command -v ccache >/dev/null; then
   cmake_args="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
   # debhelper points HOME elsewhere while it builds: the cache is named here.
   export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
+  # Paths below the copy count as relative: another copy's objects match.
+  export CCACHE_BASEDIR="$src"
 fi
 log="$out/dpkg-buildpackage.log"
 # -nc: the previous build tree stays (debian/rules clean would remove it).

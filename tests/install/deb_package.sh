@@ -144,16 +144,24 @@ else
   bad "script failed: $(tail -c 600 <<<"$out")"
 fi
 
-# A screenshot of the window under Xvfb, with a display server of the root's own.
+# A screenshot of the window under Xvfb, with a display server of the root's own:
+# first as a player starts it (standard error stays empty: warnings and errors
+# only), then with --verbose (the start-up lines, the GL renderer's name).
 in_root mkdir -p /tmp/data
-if out=$(in_root env SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 800x1400x24" \
-    confectory --verbose --data-dir /tmp/data --screenshot /tmp/shot.png --after 2 2>&1); then
-  head -c 8 "$root/tmp/shot.png" | od -An -c | grep -q 'P   N   G' ||
-    bad "--screenshot wrote no PNG"
-  grep -q "OpenGL renderer" <<<"$out" || bad "the log does not name the GL renderer"
-else
-  bad "--screenshot failed: $(tail -c 600 <<<"$out")"
-fi
+for run in quiet verbose; do
+  flags=(--data-dir /tmp/data --screenshot /tmp/shot.png --after 2)
+  [ $run = verbose ] && flags+=(--verbose)
+  rm -f "$root/tmp/shot.png"
+  if in_root env SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 800x1400x24" \
+      confectory "${flags[@]}" >"$work/$run.out" 2>"$work/$run.err"; then
+    head -c 8 "$root/tmp/shot.png" | od -An -c | grep -q 'P   N   G' ||
+      bad "--screenshot ($run) wrote no PNG"
+  else
+    bad "--screenshot ($run) failed: $(tail -c 600 "$work/$run.err")"
+  fi
+done
+[ -s "$work/quiet.err" ] && bad "a plain start wrote to standard error: $(head -c 600 "$work/quiet.err")"
+grep -q "OpenGL renderer" "$work/verbose.err" || bad "--verbose does not name the GL renderer"
 
 # Removing it leaves no file of the package behind.
 purge() { in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq confectory >"$work/purge.log" 2>&1; }
