@@ -25,11 +25,14 @@ namespace {
 constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr glm::vec4 kPanel{0.12f, 0.10f, 0.16f, 0.72f};
 constexpr glm::vec4 kGold{1.00f, 0.84f, 0.25f, 1.0f};
-constexpr glm::vec4 kGreen{0.30f, 0.72f, 0.36f, 1.0f};
-constexpr glm::vec4 kOrange{0.95f, 0.55f, 0.20f, 1.0f};
-constexpr glm::vec4 kBlue{0.25f, 0.52f, 0.90f, 1.0f};
-constexpr glm::vec4 kPurple{0.58f, 0.36f, 0.82f, 1.0f};
-constexpr glm::vec4 kTeal{0.18f, 0.66f, 0.70f, 1.0f};
+// Prices on the coloured buttons: a lighter gold that reads on each of them.
+constexpr glm::vec4 kPriceGold{1.00f, 0.88f, 0.40f, 1.0f};
+// Button colours deep enough for white labels and gold prices (4.5 : 1 and more).
+constexpr glm::vec4 kGreen{0.10f, 0.42f, 0.18f, 1.0f};
+constexpr glm::vec4 kOrange{0.60f, 0.27f, 0.03f, 1.0f};
+constexpr glm::vec4 kBlue{0.12f, 0.34f, 0.70f, 1.0f};
+constexpr glm::vec4 kPurple{0.45f, 0.25f, 0.68f, 1.0f};
+constexpr glm::vec4 kTeal{0.05f, 0.36f, 0.40f, 1.0f};
 constexpr glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.55f};
 constexpr glm::vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
 constexpr glm::vec4 kFilm{0.10f, 0.08f, 0.14f, 0.30f};
@@ -82,9 +85,10 @@ GameObject* PurchaseButton(GameObject* parent, const std::string& name, const st
                            UI_Controller::ObjectRef& overlay, const std::string& overlayName) {
     GameObject* button =
         ButtonAt(parent, name, {0.5f, 0.0f}, kPurchaseSize, {x, kPurchaseY}, color, ui, operation);
-    Caption(button, "Label", label, {0.5f, 0.5f}, {200, 40}, 24, kWhite, {0, 24});
-    priceText = Caption(button, "Price", "$0", {0.5f, 0.5f}, {120, 40}, 26, kGold, {-16, -24});
+    // The film goes under the texts: it dims the button, never its label or price.
     overlay = AdvertOverlay(button, overlayName, ui, operation);
+    Caption(button, "Label", label, {0.5f, 0.5f}, {200, 40}, 24, kWhite, {0, 24});
+    priceText = Caption(button, "Price", "$0", {0.5f, 0.5f}, {120, 40}, 26, kPriceGold, {-16, -24});
     return button;
 }
 
@@ -203,7 +207,8 @@ UI_Controller* BuildHud(engine::Scene& scene) {
     GameObject* lock = ButtonAt(root, "NextLevelBtnLock", {1.0f, 1.0f}, kLevelSize, nextAt, kPurple,
                                 ui, "NextLevel");
     Caption(lock, "Label", "Next level", {0.5f, 0.5f}, {140, 36}, 20, kWhite, {0, 20});
-    ui->nextLevelPrice = Caption(lock, "Price", "0", {0.5f, 0.5f}, {140, 36}, 26, kGold, {0, -20});
+    ui->nextLevelPrice =
+        Caption(lock, "Price", "0", {0.5f, 0.5f}, {140, 36}, 26, kPriceGold, {0, -20});
     ui->nextLevelBtnLock = lock;
 
     GameObject* unlock = ButtonAt(root, "NextLevelBtnUnlock", {1.0f, 1.0f}, kLevelSize, nextAt,

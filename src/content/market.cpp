@@ -157,7 +157,7 @@ GameObject* BuildMarket(engine::Scene& scene, GameObject* hud) {
         ->GetComponent<engine::Image>()
         ->sprite = "diamond";
     GameObject* back = Panel(overlay, "MarketBackBtn", {0.0f, 1.0f}, {160, 80}, {96, -80},
-                             {0.58f, 0.36f, 0.82f, 1});
+                             {0.78f, 0.62f, 0.95f, 1});
     Label(back, "Label", "Back", {150, 40}, {0, 0}, 30);
 
     // The area in the world, off to the side of the factory.
@@ -251,7 +251,7 @@ void BuildMarketScreens(engine::Scene& scene, UI_Controller* ui) {
     Toggle(marketBtn, marketOverlay, true);
     if (area) Toggle(marketBtn, area, true);
     GameObject* settingsBtn =
-        Panel(hud, "SettingsBtn", {0.0f, 1.0f}, {140, 90}, {86, -200}, {0.45f, 0.45f, 0.5f, 1});
+        Panel(hud, "SettingsBtn", {0.0f, 1.0f}, {140, 90}, {86, -200}, {0.70f, 0.70f, 0.75f, 1});
     Label(settingsBtn, "Label", "Settings", {128, 30}, {0, 0}, 20);
     Toggle(settingsBtn, settings, true);
 

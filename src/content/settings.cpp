@@ -81,7 +81,7 @@ GameObject* BuildSettings(GameObject* hud) {
             DenyTap(hudRef.get(), rateRef.get());
     });
     GameObject* close =
-        Panel(card, "CloseBtn", {1.0f, 1.0f}, {80, 80}, {-50, -50}, {0.58f, 0.36f, 0.82f, 1});
+        Panel(card, "CloseBtn", {1.0f, 1.0f}, {80, 80}, {-50, -50}, {0.78f, 0.62f, 0.95f, 1});
     Label(close, "Label", "X", {70, 50}, {0, 0}, 36);
     Toggle(close, screen, false);
     return screen;

@@ -101,7 +101,7 @@ GameObject* BuildStore(GameObject* hud) {
         store->spacialAdBtns.push_back(gift);
     }
     GameObject* close =
-        Panel(card, "CloseBtn", {1.0f, 1.0f}, {90, 90}, {-60, -60}, {0.58f, 0.36f, 0.82f, 1});
+        Panel(card, "CloseBtn", {1.0f, 1.0f}, {90, 90}, {-60, -60}, {0.78f, 0.62f, 0.95f, 1});
     Label(close, "Label", "X", {80, 60}, {0, 0}, 40);
     Toggle(close, screen, false);
     screen->SetActive(false);

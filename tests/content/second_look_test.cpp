@@ -294,3 +294,56 @@ TEST_F(SecondLookTest, BuyersPassThroughEachOther) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every control's text stands out at least 4.5 : 1 from what is drawn behind
+// it, on every screen and in every state: affordable and not (the film of an
+// unaffordable control included), boosts at rest and running, the title card,
+// the tutorial's step, each screen of the HUD.
+TEST_F(SecondLookTest, EveryControlsTextStandsOutFromItsFill) {
+    StartToLevel();
+    std::vector<std::string> faults;
+    int checked = 0;
+    auto check = [&](const std::string& state) {
+        for (const auto& c : engine::VisibleControls(*e, engine::EstimateText)) {
+            if (!c.textColor) continue;
+            ++checked;
+            const float ratio = engine::ContrastRatio(*c.textColor, *c.fill);
+            if (ratio < 4.5f)
+                faults.push_back(state + ": " + c.name + " '" + c.text + "' " +
+                                 std::to_string(ratio).substr(0, 4) + ":1");
+        }
+    };
+    Run(0.3);
+    check("new game, title card and tutorial");
+    Run(3.0);
+    GameConstants& gc = GameConstants::Instance();
+    if (TutorialManager::Instance) TutorialManager::Instance->UpdateIndex();
+    gc.tutorialIndex = 4;
+    gc.doubleSpeedBtn = gc.doublePriceBtn = gc.autoTapBtn = true;
+    gc.Level().machineCounters = {3, 0, 0, 0, 0, 0, 0};
+    for (int32_t cash : {0, 1000000}) {
+        gc.totalCash = cash;
+        Ui()->UpdateButtons();
+        Hud()->Find("ShopBtn")->SetActive(true);
+        Run(0.2);
+        check(cash ? "factory, everything affordable" : "factory, nothing affordable");
+    }
+    Ui()->speedUpBtn->GetChild(1)->SetActive(false);  // as while the boost runs
+    Run(0.1);
+    check("a boost running");
+    for (const char* screen : {"GameplayAdsPopup", "Store", "Settings", "MarketOverlay"}) {
+        GameObject* s = Hud()->Find(screen);
+        ASSERT_NE(s, nullptr) << screen;
+        s->SetActive(true);
+        Run(1.0);
+        check(screen);
+        s->SetActive(false);
+        Run(0.1);
+    }
+    EXPECT_GT(checked, 40);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+}  // namespace

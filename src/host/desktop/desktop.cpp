@@ -138,6 +138,7 @@ class Host {
     glm::vec2 dragAxes_{0.0f};
     Rect closeRect_;  // the test advert's close control, reference pixels
     std::string closeLabel_;
+    glm::vec3 closeFill_{1.0f}, closeInk_{0.0f};  // the close control's colours
 };
 
 glm::vec2 Host::ToReference(float windowX, float windowY) const {
@@ -367,6 +368,11 @@ nlohmann::json Host::DumpControls(int windowW, int windowH) {
     auto measure = [this](const std::string& line, float size, bool bold) {
         return renderer.MeasureText(line, size, bold);
     };
+    // Colours as [r, g, b], 0 to 255.
+    auto rgb = [](glm::vec3 c) {
+        auto v = [](float x) { return std::lround(std::clamp(x, 0.0f, 1.0f) * 255.0f); };
+        return nlohmann::json::array({v(c.r), v(c.g), v(c.b)});
+    };
     nlohmann::json list = nlohmann::json::array();
     if (AdvertOnScreen()) {
         // The advert has the whole screen: its close control is the only one.
@@ -379,14 +385,18 @@ nlohmann::json Host::DumpControls(int windowW, int windowH) {
                         {"rect", toWindow(close)},
                         {"text", label},
                         {"textRect", toWindow(box)},
-                        {"interactable", ad.closeAvailable}});
+                        {"interactable", ad.closeAvailable},
+                        {"textColor", rgb(closeInk_)},
+                        {"fill", rgb(closeFill_)}});
     } else {
         for (const engine::Control& c : engine::VisibleControls(engine, measure))
             list.push_back({{"name", c.name},
                             {"rect", toWindow(c.rect)},
                             {"text", c.text},
                             {"textRect", c.textRect ? toWindow(*c.textRect) : nlohmann::json()},
-                            {"interactable", c.interactable}});
+                            {"interactable", c.interactable},
+                            {"textColor", c.textColor ? rgb(*c.textColor) : nlohmann::json()},
+                            {"fill", c.fill ? rgb(*c.fill) : nlohmann::json()}});
     }
     return list;
 }
@@ -524,10 +534,10 @@ std::vector<OverlayPanel> Host::AdvertPanels() {
                                                                                     : "Close X")
                  : std::to_string(left);
     closeLabel_ = label;
+    closeFill_ = canClose ? glm::vec3{0.95f, 0.95f, 0.95f} : glm::vec3{0.30f, 0.30f, 0.35f};
+    closeInk_ = canClose ? glm::vec3(ink) : glm::vec3{0.92f, 0.92f, 0.95f};
     panels.push_back(
-        {closeRect_,
-         canClose ? glm::vec4{0.95f, 0.95f, 0.95f, 1.0f} : glm::vec4{0.35f, 0.35f, 0.4f, 1.0f}, 50,
-         label, 36, canClose ? ink : glm::vec4{0.75f, 0.75f, 0.8f, 1.0f}, true});
+        {closeRect_, glm::vec4(closeFill_, 1.0f), 50, label, 36, glm::vec4(closeInk_, 1.0f), true});
     if (ad->format == services::AdFormat::Rewarded && canClose && !ad->rewardEarned)
         panels.push_back({{60, 420, ref.x - 120, 60},
                           {0, 0, 0, 0},

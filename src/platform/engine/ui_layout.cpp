@@ -1,6 +1,7 @@
 #include "platform/engine/ui_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -157,6 +158,82 @@ bool IsWithin(const GameObject* go, const GameObject* ancestor) {
     return false;
 }
 
+// The part of a widget's rectangle its picture covers (a partly filled bar
+// covers part of it; a radial fill counts only when full).
+std::optional<UiRect> PictureRect(const Node& n, const Image& image) {
+    UiRect r = n.rect;
+    const float amount = image.FillAmount();
+    switch (image.fillMethod) {
+        case FillMethod::Horizontal:
+            r.w *= amount;
+            break;
+        case FillMethod::Vertical:
+            r.h *= amount;
+            break;
+        case FillMethod::Radial360:
+            if (amount < 1.0f) return std::nullopt;
+            break;
+        case FillMethod::None:
+            break;
+    }
+    return r;
+}
+
+}  // namespace
+
+glm::vec4 DrawnImageColor(const GameObject& widget, const Image& image) {
+    glm::vec4 color = image.color;
+    auto* button = widget.GetComponent<Button>();
+    if (button && button->Enabled() && !button->interactable)
+        color = {color.r * 0.55f, color.g * 0.55f, color.b * 0.55f, color.a * 0.8f};
+    if (!image.sprite.empty())
+        if (const SpriteLook* look = Sprites::Find(image.sprite)) color *= look->fill;
+    return color;
+}
+
+glm::vec4 DrawnTextColor(const GameObject& widget, const Text& text) {
+    glm::vec4 c = text.color;
+    auto* button = widget.GetComponent<Button>();
+    if (button && button->Enabled() && !button->interactable) c.a *= 0.6f;
+    return c;
+}
+
+glm::vec3 Over(glm::vec4 src, glm::vec3 dst) {
+    const float a = std::clamp(src.a, 0.0f, 1.0f);
+    return glm::vec3(src) * a + dst * (1.0f - a);
+}
+
+float ContrastRatio(glm::vec3 a, glm::vec3 b) {
+    auto luminance = [](glm::vec3 c) {
+        auto lin = [](float v) {
+            v = std::clamp(v, 0.0f, 1.0f);
+            return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+        };
+        return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+    };
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+namespace {
+
+// Blends every picture of nodes [from, to) that lies under `at` over `color`;
+// `filmsOnly` leaves out drawn pictures (a sprite: a pointing hand, say, which
+// covers only part of its rectangle), keeping the plain rectangles.
+glm::vec3 Blend(const std::vector<Node>& nodes, size_t from, size_t to, glm::vec2 at,
+                glm::vec3 color, bool filmsOnly = false) {
+    for (size_t k = from; k < to; ++k) {
+        auto* image = nodes[k].go->GetComponent<Image>();
+        if (!image || !image->Enabled()) continue;
+        if (filmsOnly && !image->sprite.empty()) continue;
+        const glm::vec4 c = DrawnImageColor(*nodes[k].go, *image);
+        if (c.a <= 0.0f) continue;
+        auto r = PictureRect(nodes[k], *image);
+        if (r && r->Contains(at)) color = Over(c, color);
+    }
+    return color;
+}
+
 }  // namespace
 
 std::vector<TapTarget> TapTargets(Engine& engine) {
@@ -220,6 +297,19 @@ std::vector<Control> VisibleControls(Engine& engine, const TextMeasure& measure)
                                  nodes[j].rect, measure);
             c.textRect = c.textRect ? c.textRect->Union(box) : box;
             c.text += (c.text.empty() ? "" : " ") + t->text;
+            // As drawn: the pictures under the text up to its own widget's, the
+            // text over them, then the films drawn later over both.
+            const glm::vec2 at = Centre(box);
+            glm::vec3 behind = Blend(nodes, 0, j + 1, at, kUiBackdrop);
+            glm::vec3 ink = Over(DrawnTextColor(*part, *t), behind);
+            for (size_t k = j + 1; k < nodes.size(); ++k) {
+                behind = Blend(nodes, k, k + 1, at, behind, true);
+                ink = Blend(nodes, k, k + 1, at, ink, true);
+            }
+            if (!c.textColor || ContrastRatio(ink, behind) < ContrastRatio(*c.textColor, *c.fill)) {
+                c.textColor = ink;
+                c.fill = behind;
+            }
         }
         // Buttons inside this one are parts of it.
         const size_t end = n.end;

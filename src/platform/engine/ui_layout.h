@@ -97,6 +97,11 @@ std::vector<TapPoint> TappableButtons(Engine& engine);
 // another (an advert overlay over its purchase button) counts as part of the
 // outer one, so a tap that lands on it reaches the control too. `text` joins the control's showing
 // texts with spaces, in draw order; `textRect` covers them all.
+//
+// `textColor` and `fill` are the colours, as drawn, of the control's text that
+// stands out least and of what is behind that text: every picture under it
+// (and the backdrop under them all) blended in draw order, then every film
+// drawn over it blended over both. A control without text has neither.
 struct Control {
     const GameObject* object = nullptr;
     std::string name;
@@ -104,9 +109,23 @@ struct Control {
     std::string text;
     std::optional<UiRect> textRect;
     bool interactable = true;
+    std::optional<glm::vec3> textColor;
+    std::optional<glm::vec3> fill;
 };
+
+// What is behind every widget: the scene, taken as a mid grey.
+inline constexpr glm::vec3 kUiBackdrop{0.5f, 0.5f, 0.5f};
 
 // The controls of every loaded scene, in draw order.
 std::vector<Control> VisibleControls(Engine& engine, const TextMeasure& measure);
+
+// The colours a host draws a widget's picture and text in: a button that is
+// not interactable dims both.
+glm::vec4 DrawnImageColor(const GameObject& widget, const Image& image);
+glm::vec4 DrawnTextColor(const GameObject& widget, const Text& text);
+// `src` blended over the opaque `dst` by its alpha.
+glm::vec3 Over(glm::vec4 src, glm::vec3 dst);
+// The contrast ratio of two colours (sRGB, 0 to 1), from 1 (none) to 21.
+float ContrastRatio(glm::vec3 a, glm::vec3 b);
 
 }  // namespace engine

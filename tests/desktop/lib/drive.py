@@ -1,8 +1,9 @@
 """Drives the real game window under Xvfb: reads the UI dump the game writes
 (CONFECTORY_UI_DUMP), clicks controls with xdotool, grabs the screen with
 ImageMagick's import, and checks the layout rules every screen must keep:
-no two visible controls overlap, and every text lies inside its control with
-a margin. Shared by the desktop tests and scripts/screenshots.sh."""
+no two visible controls overlap, every text lies inside its control with a
+margin, and every control's text stands out at least 4.5 : 1 from the fill
+behind it, as drawn. Shared by the desktop tests and scripts/screenshots.sh."""
 import json
 import os
 import subprocess
@@ -82,9 +83,29 @@ def overlap(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 
 
+MIN_CONTRAST = 4.5
+
+
+def contrast(a, b):
+    """The contrast ratio of two [r, g, b] colours, 0 to 255."""
+    def lum(c):
+        def lin(v):
+            v = v / 255.0
+            return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+        return 0.2126 * lin(c[0]) + 0.7152 * lin(c[1]) + 0.0722 * lin(c[2])
+    la, lb = lum(a), lum(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
 def layout_faults(d):
     faults = []
     cs = d["controls"]
+    for c in cs:
+        if c.get("textColor") is not None:
+            ratio = contrast(c["textColor"], c["fill"])
+            if ratio < MIN_CONTRAST:
+                faults.append("%s: text %r %s on %s is %.2f:1" % (c["name"], c["text"], c["textColor"],
+                                                                 c["fill"], ratio))
     for i, a in enumerate(cs):
         for b in cs[i + 1:]:
             if overlap(a["rect"], b["rect"]):
