@@ -6,6 +6,7 @@
 #include "game/market/customer_control.h"
 #include "game/market/market_view.h"
 #include "game/market/min_game_controller.h"
+#include "game/market/promote_caption.h"
 #include "game/scene/srt_animation.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/navigation.h"
@@ -142,7 +143,18 @@ GameObject* BuildMarket(engine::Scene& scene, GameObject* hud) {
     promo->SetFillAmount(0.0f);
     GameObject* promote =
         Panel(overlay, "PromoteBtn", {0.5f, 0.0f}, {300, 110}, {0, 220}, {0.3f, 0.72f, 0.36f, 1});
-    Label(promote, "Label", "Promote!", {290, 50}, {0, 0}, 38);
+    auto* caption = promote->AddComponent<PromoteCaption>();
+    caption->bar = promo;
+    caption->label = Label(promote, "Label", PromoteCaption::TextFor(0.0f), {290, 50}, {0, 0}, 38);
+    // What the market is, what promoting does, and what the diamonds are.
+    GameObject* about = Panel(overlay, "MarketAbout", {0.5f, 1.0f}, {600, 130}, {0, -215},
+                              {1.0f, 0.97f, 0.90f, 0.94f});
+    about->GetComponent<engine::Image>()->raycastTarget = false;
+    Label(about, "Title", "Market", {560, 50}, {0, 32}, 40);
+    Label(about, "Text",
+          "Four taps on Promote send a buyer to a stall.\nBuyers take a box and thank you with "
+          "diamonds.",
+          {580, 60}, {0, -26}, 22);
     // The promotion button breathes, inviting taps.
     auto* breathe = promote->AddComponent<SRT_Animation>();
     breathe->type = AnimationType::ScaleTo;

@@ -30,6 +30,11 @@ GameObject* BoxItem(GameObject* panel, StoreManager* store, const std::string& o
     // A tap on the overlay reaches the same handler as the item itself.
     overlay->AddComponent<engine::Button>()->onClick.Bind(store, operation, i);
     Label(overlay, "Counter", "0/2", {140, 40}, {0, -50}, 28)->color = {1, 1, 1, 1};
+    // What unlocks it, above the count of adverts watched.
+    Label(overlay, "Unlock",
+          "Watch " + std::to_string(StoreManager::kAdsPerBox) + "\nadverts\nto unlock", {140, 100},
+          {0, 18}, 24)
+        ->color = {1, 1, 1, 1};
     return overlay;
 }
 
@@ -44,6 +49,10 @@ GameObject* BuildStore(GameObject* hud) {
     GameObject* card =
         Panel(screen, "Card", {0.5f, 0.5f}, {680, 1100}, {0, 0}, {0.98f, 0.92f, 0.85f, 1});
     SpringIn(card);
+
+    Label(card, "Title", "Shop", {400, 60}, {0, 500}, 44);
+    Label(card, "About", "Packing boxes and days without adverts,\nunlocked by watching adverts",
+          {620, 70}, {0, -415}, 24);
 
     GameObject* preview = Panel(card, "SelectedItem", {0.5f, 0.5f}, {240, 240}, {0, 330}, kCard);
     store->selectedItemRender = preview->GetComponent<engine::Image>();
@@ -98,6 +107,8 @@ GameObject* BuildStore(GameObject* hud) {
         GameObject* counter =
             Panel(gift, "AdBtn", {0.5f, 0.5f}, {200, 70}, {0, -90}, {0.3f, 0.72f, 0.36f, 1});
         Label(counter, "Counter", "0/" + std::to_string(5 * (i + 1)), {190, 40}, {0, 0}, 28);
+        Label(gift, "Unlock", "Watch " + std::to_string(5 * (i + 1)) + " adverts", {260, 40},
+              {0, 20}, 24);
         store->spacialAdBtns.push_back(gift);
     }
     GameObject* close =

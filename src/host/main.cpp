@@ -233,6 +233,12 @@ int Main(int argc, char** argv) {
     // own data directory keeps them there instead, so that one run's files
     // stay together (and a test's never reach the player's folders).
     const fs::path stateDir = dataDir ? dir : engine::DefaultStateDirectory();
+    // The window's place is remembered the same way: in the per-user config
+    // folder, or with a data directory given, beside its files.
+    const fs::path configDir = dataDir ? dir : engine::DefaultConfigDirectory();
+    // Without --window the game chooses: the last run's place, else a window
+    // fitted to the display.
+    if (windowOption->count() == 0) w = h = 0;
     // The window program is found from the real file of this one, wherever
     // the installation was moved to.
     std::error_code ec;
@@ -252,6 +258,7 @@ int Main(int argc, char** argv) {
                                   "--width",          std::to_string(w), "--height",
                                   std::to_string(h),  "--seed",          std::to_string(seed)};
     args.insert(args.end(), {"--state-dir", stateDir.string()});
+    args.insert(args.end(), {"--config-dir", configDir.string()});
     // The assets were found above: the window program, elsewhere, uses the same.
     if (const auto& assets = engine::AssetsDirectory(); assets)
         args.insert(args.end(), {"--assets", assets->string()});

@@ -30,6 +30,8 @@ int Main(int argc, char** argv) {
     app.add_option("--assets", assets);
     app.add_option("--width", options.width)->required();
     app.add_option("--height", options.height)->required();
+    std::string configDir;
+    app.add_option("--config-dir", configDir);
     app.add_option("--screenshot", screenshot);
     app.add_option("--after", options.screenshotAfter);
     app.add_option("--seed", options.seed);
@@ -44,6 +46,7 @@ int Main(int argc, char** argv) {
     if (verbose) engine::Log::SetStderrLevel(engine::LogLevel::Info);
     if (!assets.empty()) engine::UseAssetsDirectory(assets);
     options.dataDir = dataDir;
+    options.configDir = configDir;
     if (screenshot) options.screenshot = fs::path(*screenshot);
     if (auto st = engine::PrepareDataDirectory(options.dataDir); !st.ok()) {
         std::cerr << "confectory: " << st.error() << '\n';

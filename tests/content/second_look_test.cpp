@@ -347,3 +347,52 @@ TEST_F(SecondLookTest, EveryControlsTextStandsOutFromItsFill) {
 }
 
 }  // namespace
+
+namespace {
+
+// The store and the market say what they are; each locked item what unlocks
+// it; promotion its progress and what it does; the diamonds what they are.
+TEST_F(SecondLookTest, StoreAndMarketExplainThemselves) {
+    Start();
+    auto texts = [&](const char* screen) {
+        std::vector<std::string> all;
+        GameObject* s = Hud()->Find(screen);
+        for (auto* t : s->GetComponentsInChildren<engine::Text>(true)) all.push_back(t->text);
+        return all;
+    };
+    auto has = [](const std::vector<std::string>& all, const std::string& part) {
+        for (auto& t : all)
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    };
+    const auto store = texts("Store");
+    const auto market = texts("MarketOverlay");
+    const struct {
+        const std::vector<std::string>* screen;
+        const char* says;
+    } cases[] = {{&store, "Shop"},
+                 {&store, "Watch 2\nadverts"},
+                 {&store, "Watch 5 adverts"},
+                 {&store, "Watch 10 adverts"},
+                 {&store, "without adverts"},
+                 {&market, "Market"},
+                 {&market, "Promote 0/4"},
+                 {&market, "send a buyer"},
+                 {&market, "diamonds"}};
+    for (const auto& c : cases) EXPECT_TRUE(has(*c.screen, c.says)) << c.says;
+
+    // Each tap on Promote shows its progress, and a full bar says it sends a buyer.
+    Hud()->Find("MarketOverlay")->SetActive(true);
+    Run(0.2);
+    GameObject* promote = Hud()->Find("PromoteBtn");
+    auto* label = promote->Find("Label")->GetComponent<engine::Text>();
+    const char* shown[] = {"Promote 1/4", "Promote 2/4", "Promote 3/4", "Send a buyer!",
+                           "Promote 0/4"};
+    for (const char* want : shown) {
+        promote->GetComponent<engine::Button>()->Click();
+        Run(0.1);
+        EXPECT_EQ(label->text, want);
+    }
+}
+
+}  // namespace

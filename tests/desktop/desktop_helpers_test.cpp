@@ -157,3 +157,25 @@ TEST(DesktopMesh, ShapesFitTheUnitBoxWithUnitNormals) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first window: the designed 720 x 1280 where the display holds it with a
+// title bar, else the largest 9:16 that fits; centred in the usable area.
+TEST(FirstWindowTest, FitsTheUsableAreaAtNineBySixteenCentred) {
+    using desktop::WindowPlace;
+    const struct {
+        int x, y, w, h;
+        WindowPlace place;
+    } cases[] = {
+        {0, 0, 1920, 1080, {672, 28, 576, 1024}},       // a full HD screen
+        {0, 27, 1920, 1053, {681, 57, 558, 992}},       // with a panel at the top
+        {0, 0, 2560, 1440, {920, 80, 720, 1280}},       // room for the designed size
+        {1920, 0, 1080, 1920, {2100, 320, 720, 1280}},  // a second, portrait display
+        {0, 0, 1280, 720, {451, 24, 378, 672}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(desktop::FitFirstWindow(c.x, c.y, c.w, c.h), c.place) << c.w << "x" << c.h;
+}
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include "game/shell/tutorial_pointer.h"
 #include "host/desktop/audio.h"
 #include "host/desktop/gl.h"  // the one GL header
+#include "host/desktop/layout.h"
 #include "host/desktop/render.h"
 #include "host/desktop/resident.h"
 #include "host/image/icon.h"
@@ -82,6 +83,91 @@ struct Pointer {
     bool began = false;
     bool ended = false;
 };
+
+// --- the window's place, remembered between runs -------------------------------------
+
+fs::path WindowFile(const Options& o) {
+    return o.configDir / "window.json";
+}
+
+// Whether most of a window would be on one of the displays.
+bool OnSomeDisplay(const WindowPlace& p) {
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayUsableBounds(i, &b) != 0) continue;
+        const int w = std::min(p.x + p.w, b.x + b.w) - std::max(p.x, b.x);
+        const int h = std::min(p.y + p.h, b.y + b.h) - std::max(p.y, b.y);
+        if (w > 0 && h > 0 && static_cast<int64_t>(w) * h * 2 >= static_cast<int64_t>(p.w) * p.h)
+            return true;
+    }
+    return false;
+}
+
+// The remembered place, when there is one that is sound and on a display.
+std::optional<WindowPlace> RememberedPlace(const Options& o) {
+    if (o.configDir.empty()) return std::nullopt;
+    const fs::path file = WindowFile(o);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    std::ifstream in(file);
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    WindowPlace p;
+    const bool sound =
+        j.is_object() && j.size() == 4 &&
+        std::all_of(j.begin(), j.end(),
+                    [](const auto& v) {
+                        return v.is_number_integer() && v.template get<int64_t>() > -100000 &&
+                               v.template get<int64_t>() < 100000;
+                    }) &&
+        j.contains("x") && j.contains("y") && j.contains("width") && j.contains("height");
+    if (sound)
+        p = {j["x"].get<int>(), j["y"].get<int>(), j["width"].get<int>(), j["height"].get<int>()};
+    if (!sound || p.w < 120 || p.h < 120) {
+        engine::Log::Error(file.string() +
+                           ": not a window place ({\"x\", \"y\", \"width\", \"height\"} "
+                           "in whole pixels); the window opens at its first size");
+        return std::nullopt;
+    }
+    if (!OnSomeDisplay(p)) return std::nullopt;  // that display has gone
+    return p;
+}
+
+WindowPlace FirstWindowPlace(const Options& o) {
+    if (o.width > 0 && o.height > 0)
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height};
+    if (auto p = RememberedPlace(o)) return *p;
+    SDL_Rect b{0, 0, 720, 1280};
+    if (SDL_GetDisplayUsableBounds(0, &b) != 0) b = {0, 0, 720, 1280};
+    return FitFirstWindow(b.x, b.y, b.w, b.h);
+}
+
+// Written on closing, for a window whose place was the game's to choose.
+void RememberWindowPlace(const Options& o, SDL_Window* window) {
+    if (o.configDir.empty() || (o.width > 0 && o.height > 0) || !window) return;
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+    WindowPlace p;
+    SDL_GetWindowPosition(window, &p.x, &p.y);
+    SDL_GetWindowSize(window, &p.w, &p.h);
+    std::error_code ec;
+    fs::create_directories(o.configDir, ec);
+    const fs::path file = WindowFile(o);
+    fs::path tmp = file;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp);
+        out << nlohmann::json{{"x", p.x}, {"y", p.y}, {"width", p.w}, {"height", p.h}}.dump()
+            << '\n';
+        if (!out) {
+            engine::Log::Error(file.string() + ": cannot remember the window's place");
+            return;
+        }
+    }
+    fs::rename(tmp, file, ec);
+    if (ec)
+        engine::Log::Error(file.string() + ": cannot remember the window's place: " + ec.message());
+}
 
 // Anonymous memory the driver took while the window's context was made.
 int64_t g_driverSetupKb = 0;
@@ -766,15 +852,14 @@ int Run(const Options& options) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
     const int64_t anonBefore = ReadResident().anonymousKb;
-    SDL_Window* window =
-        SDL_CreateWindow("Confectory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    const WindowPlace place = FirstWindowPlace(options);
+    SDL_Window* window = SDL_CreateWindow("Confectory", place.x, place.y, place.w, place.h,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!window) {
         // Retry without multisampling before giving up.
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        window = SDL_CreateWindow("Confectory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height,
+        window = SDL_CreateWindow("Confectory", place.x, place.y, place.w, place.h,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     }
     if (!window) {
@@ -820,6 +905,7 @@ int Run(const Options& options) {
             status = game.Loop();
         }
     }
+    RememberWindowPlace(options, window);
     TTF_Quit();
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(window);

@@ -18,8 +18,11 @@ struct Options {
     std::filesystem::path dataDir;
     // Where the analytics records go (empty: the data directory).
     std::filesystem::path stateDir;
+    // The window's size; 0 x 0: the size and place remembered from the last
+    // run (in configDir), else the designed size fitted to the display.
     int width = 720;
     int height = 1280;
+    std::filesystem::path configDir;  // where the window's place is remembered (empty: nowhere)
     // Write a PNG of the window after `screenshotAfter` seconds of real time, then quit.
     std::optional<std::filesystem::path> screenshot;
     double screenshotAfter = 0;

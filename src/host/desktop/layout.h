@@ -31,6 +31,25 @@ inline Rect FitGameArea(int windowW, int windowH, float aspectW = 9.0f, float as
     return {std::floor((ww - w) * 0.5f), std::floor((wh - h) * 0.5f), w, h};
 }
 
+// The first window's place in a display's usable area (origin top left, as
+// the window system counts): the designed size when it fits, else the largest
+// 9:16 window that does with room for a title bar, centred either way.
+struct WindowPlace {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const WindowPlace&) const = default;
+};
+inline WindowPlace FitFirstWindow(int areaX, int areaY, int areaW, int areaH, int designedW = 720,
+                                  int designedH = 1280, int titleBar = 48) {
+    int w = designedW, h = designedH;
+    if (w > areaW || h + titleBar > areaH) {
+        // Whole steps of 9 x 16 pixels keep the ratio exact.
+        int step = std::max(1, std::min(areaW / 9, (areaH - titleBar) / 16));
+        w = 9 * step;
+        h = 16 * step;
+    }
+    return {areaX + (areaW - w) / 2, areaY + std::max(0, (areaH - h) / 2), w, h};
+}
+
 // Window pixels (origin top left, as the window system reports them) to game
 // reference pixels (origin bottom left) through the letterboxed area.
 inline glm::vec2 WindowToReference(glm::vec2 window, int windowH, const Rect& area,

@@ -339,6 +339,14 @@ fs::path DefaultDataDirectory() {
     return fs::current_path() / "confectory-data";
 }
 
+fs::path DefaultConfigDirectory() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "confectory";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".config" / "confectory";
+    return fs::current_path() / "confectory-config";
+}
+
 fs::path DefaultStateDirectory() {
     if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg)
         return fs::path(xdg) / "confectory";

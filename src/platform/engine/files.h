@@ -96,6 +96,10 @@ class DataDirectoryLock {
     int fd_ = -1;
 };
 
+// The per-user settings folder: $XDG_CONFIG_HOME/confectory, else
+// ~/.config/confectory.
+std::filesystem::path DefaultConfigDirectory();
+
 // The per-user data directory: an explicit override, else
 // $XDG_DATA_HOME/confectory, else ~/.local/share/confectory.
 std::filesystem::path DefaultDataDirectory();
