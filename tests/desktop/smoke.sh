@@ -19,7 +19,8 @@ fi
 [ -s "$work/shot.png" ] || { echo "FAIL: no screenshot written"; cat "$work/log"; exit 1; }
 
 size=$(convert "$work/shot.png" -format '%wx%h' info:) || { echo "FAIL: the PNG does not decode"; exit 1; }
-[ "$size" = "720x1280" ] || { echo "FAIL: screenshot is $size, expected 720x1280"; exit 1; }
+# The first window fits the 720 x 1280 screen with room for a title bar, at 9:16.
+[ "$size" = "693x1232" ] || { echo "FAIL: screenshot is $size, expected 693x1232"; exit 1; }
 deviation=$(convert "$work/shot.png" -format '%[fx:standard_deviation]' info:)
 colours=$(convert "$work/shot.png" -format '%k' info:)
 echo "screenshot $size, standard deviation $deviation, $colours colours"

@@ -29,7 +29,7 @@ subprocess.run([exe, "script", "-", "--data-dir", data], input="wait 6\nset tuto
 
 def start(tag):
     log = open(os.path.join(work, "log-" + tag), "w")
-    g = Game(exe, data, os.path.join(work, "ui-" + tag + ".json"), log)
+    g = Game(exe, data, os.path.join(work, "ui-" + tag + ".json"), log, window=None)
     g.wait(lambda d: in_level(d), 90, "the level (%s)" % tag)
     return g
 

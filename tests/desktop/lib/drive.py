@@ -14,10 +14,12 @@ MARGIN = 3
 
 
 class Game:
-    def __init__(self, exe, data, dump, log):
+    def __init__(self, exe, data, dump, log, window="720x1280"):
+        """window: the size asked for, or None for the game's own choice."""
         env = dict(os.environ, CONFECTORY_UI_DUMP=dump)
         self.dump_path = dump
-        self.proc = subprocess.Popen([exe, "--data-dir", data], stdout=log, stderr=log, env=env)
+        args = [exe, "--data-dir", data] + (["--window", window] if window else [])
+        self.proc = subprocess.Popen(args, stdout=log, stderr=log, env=env)
         self.window = None
 
     def doc(self):

@@ -60,6 +60,11 @@ try:
     g.click("AddMachineBtn")
     d = g.wait(lambda d: hand_over(d, "SellBtn"), 90, "the hand over the sell button")
     check_layout(d, "tutorial step 2")
+    # The button asked for shows what the sale would pay, not $0.
+    time.sleep(0.5)
+    sell = g.control("SellBtn")["text"]
+    if sell.split()[-1] in ("$0", "$"):
+        raise SystemExit("FAIL: the tutorial asks for a sale of a box whose button reads %r" % sell)
     shot(g, "02-tutorial-sell")
     g.click("SellBtn")
     d = g.wait(lambda d: hand_over(d, "AddMachineBtn"), 90, "the hand over add-machine again")
@@ -92,7 +97,8 @@ finally:
 rich = os.path.join(work, "rich")
 save(rich, ["set tutorialIndex 4", "set totalCash 30", "set doubleSpeedBtn true",
             "set doublePriceBtn true", "set autoTapBtn true",
-            "set levelData.0.machineCounters [4,3,3,2,1,1,0]"])
+            "set levelData.0.machineCounters [4,3,3,2,1,1,0]",
+            "set openedLevel -1"])  # the next run opens the level as for the first time
 g = start(rich)
 try:
     d = g.wait(lambda d: in_level(d) and g.control("SpeedUpBtn", d), 90, "the boosts")
@@ -101,6 +107,9 @@ try:
     time.sleep(2.5)
     d = g.wait(lambda d: True)
     check_layout(d, "boosts unlocked")
+    speed = g.control("SpeedUpBtn", d)["text"]
+    if "+28%" not in speed:
+        raise SystemExit("FAIL: the speed boost says %r, not what it does (+28%%)" % speed)
     invest = g.control("InvestmentBtn", d)
     if "$50" not in invest["text"] or "AD" not in invest["text"]:
         raise SystemExit("FAIL: the unaffordable investment shows %r, not its price and the advert mark"
@@ -138,6 +147,10 @@ try:
         time.sleep(1.5)
         d = g.wait(lambda d: g.control(closer, d) is not None, 20, closer)
         check_layout(d, name[3:])
+        if name == "07-settings":
+            music = g.control("MusicBtn", d)["text"]
+            if music != "Music On":
+                raise SystemExit("FAIL: the music switch says %r, not its state" % music)
         shot(g, name)
         if name == "08-market" and shots:
             # Draw a buyer; it walks to the stall, takes a box, and diamonds fly.
