@@ -18,11 +18,11 @@ constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.55f};
 constexpr glm::vec4 kCard{1.0f, 0.97f, 0.92f, 1.0f};
 constexpr glm::vec4 kGold{1.00f, 0.84f, 0.25f, 1.0f};
-constexpr glm::vec4 kGreen{0.30f, 0.72f, 0.36f, 1.0f};
-constexpr glm::vec4 kPurple{0.58f, 0.36f, 0.82f, 1.0f};
+constexpr glm::vec4 kGreen{0.10f, 0.42f, 0.18f, 1.0f};  // deep enough for white text
+constexpr glm::vec4 kPurple{0.45f, 0.25f, 0.68f, 1.0f};
 constexpr glm::vec4 kAmber{0.98f, 0.70f, 0.26f, 1.0f};
 constexpr glm::vec4 kSlate{0.50f, 0.56f, 0.72f, 1.0f};
-constexpr glm::vec4 kRed{0.90f, 0.20f, 0.22f, 1.0f};
+constexpr glm::vec4 kRed{0.80f, 0.12f, 0.15f, 1.0f};
 
 // A button that runs one operation of `target`, with a label.
 GameObject* OpButton(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 size,

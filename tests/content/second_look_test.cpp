@@ -333,8 +333,10 @@ TEST_F(SecondLookTest, EveryControlsTextStandsOutFromItsFill) {
     Ui()->speedUpBtn->GetChild(1)->SetActive(false);  // as while the boost runs
     Run(0.1);
     check("a boost running");
-    for (const char* screen : {"GameplayAdsPopup", "Store", "Settings", "MarketOverlay"}) {
+    for (const char* screen : {"GameplayAdsPopup", "Store", "Settings", "MarketOverlay",
+                               "WelcomeBackPanel", "GoalsPanel", "StatsPanel"}) {
         GameObject* s = Hud()->Find(screen);
+        if (!s) s = e->ActiveScene()->Find(screen);
         ASSERT_NE(s, nullptr) << screen;
         s->SetActive(true);
         Run(1.0);
