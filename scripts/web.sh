@@ -155,6 +155,30 @@ emcmake_build bullet "$(source_dir bullet)" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CP
   -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF \
   -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF \
   -DBUILD_BULLET3=OFF -DUSE_DOUBLE_PRECISION=OFF
+# FreeType once more with only what TrueType fonts need (the TrueType driver,
+# sfnt, the auto-hinter, the renderers): the other drivers are a tenth of the
+# game's code. Its own prefix, so the whole library above stays as it was.
+ftprefix="$cache/prefix-freetype-truetype"
+if [ ! -f "$ftprefix/.built" ]; then
+  ftsrc="$cache/src/freetype-truetype"
+  rm -rf "$ftsrc"
+  cp -a "$(source_dir freetype)" "$ftsrc"
+  cat >"$ftsrc/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+MODULES
+  prefix_all="$prefix"
+  prefix="$ftprefix"
+  rm -f "$ftprefix/.built-freetype-truetype"
+  emcmake_build freetype-truetype "$ftsrc" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  prefix="$prefix_all"
+  touch "$ftprefix/.built"
+fi
 echo "web libraries ready in $(($(date +%s) - lib_start)) s ($prefix)"
 
 # --- The browser test's driver (npm's playwright-core, pinned by the lock file).
@@ -169,9 +193,11 @@ ln -sfn /usr/include/nlohmann "$hostinc/nlohmann"
 ln -sfn /usr/include/glm "$hostinc/glm"
 game_start=$(date +%s)
 # Configured once; ninja reruns CMake itself when the build files change.
-if [ ! -f "$out/build.ninja" ] || ! grep -q "^CONFECTORY_WEB_PREFIX:PATH=$prefix\$" "$out/CMakeCache.txt"; then
+if [ ! -f "$out/build.ninja" ] || ! grep -q "^CONFECTORY_WEB_PREFIX:PATH=$prefix\$" "$out/CMakeCache.txt" ||
+  ! grep -q "^CONFECTORY_WEB_FREETYPE:FILEPATH=$ftprefix/lib/libfreetype.a\$" "$out/CMakeCache.txt"; then
   emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCONFECTORY_WEB_PREFIX="$prefix" -DCONFECTORY_WEB_HOST_INCLUDE="$hostinc" \
+    -DCONFECTORY_WEB_FREETYPE="$ftprefix/lib/libfreetype.a" \
     >"$cache/game-configure.log" 2>&1 ||
     {
       tail -30 "$cache/game-configure.log"

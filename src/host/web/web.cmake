@@ -8,6 +8,8 @@ if(NOT CONFECTORY_WEB_PREFIX OR NOT CONFECTORY_WEB_HOST_INCLUDE)
   message(FATAL_ERROR "the browser build is made by scripts/web.sh")
 endif()
 set(web_prefix ${CONFECTORY_WEB_PREFIX})
+# FreeType with only its TrueType driver (scripts/web.sh builds it apart).
+set(CONFECTORY_WEB_FREETYPE "${web_prefix}/lib/libfreetype.a" CACHE FILEPATH "the FreeType library to link")
 
 # Exceptions are off by default in emscripten; the game reports bad input with them.
 target_compile_options(confectory_options INTERFACE -fexceptions
@@ -45,7 +47,7 @@ set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/host/image/png.cpp APPEND PROPERTY
 # link by finish_page.py.
 set_target_properties(confectory PROPERTIES OUTPUT_NAME index SUFFIX .js)
 target_link_libraries(confectory PRIVATE confectory_content
-  ${web_prefix}/lib/libSDL2_ttf.a ${web_prefix}/lib/libfreetype.a
+  ${web_prefix}/lib/libSDL2_ttf.a ${CONFECTORY_WEB_FREETYPE}
   ${web_prefix}/lib/libSDL2_mixer.a ${web_prefix}/lib/libSDL2.a)
 set_property(TARGET confectory APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/host/web/library.js)
@@ -109,9 +111,13 @@ add_custom_target(web_page ALL DEPENDS ${PROJECT_BINARY_DIR}/index.html)
 
 # Size: the whole module optimised for size at link time (binaryen), our own
 # code compiled for size; frame times measured alike (docs/performance.md).
-target_compile_options(confectory_options INTERFACE -Os)
+# OFF gives the release build's -O3, for measuring the difference.
+option(CONFECTORY_WEB_FOR_SIZE "optimise the browser build for size" ON)
+if(CONFECTORY_WEB_FOR_SIZE)
+  target_compile_options(confectory_options INTERFACE -Os)
+  target_link_options(confectory PRIVATE -Oz)
+endif()
 target_link_options(confectory PRIVATE
-  -Oz
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
