@@ -1,7 +1,7 @@
 // The browser build's first visit and frame work on a phone, side by side with
 // an unthrottled run of the same page (a benchmark, not a test).
 //
-//   node bench/web_load.mjs [BUILD-WEB-DIR] [--frames N]
+//   node bench/web_load.mjs [BUILD-WEB-DIR] [--frames N] [--only load|frames]
 //
 // Each run is a first visit in a fresh browser profile, a 390 x 844 phone at
 // three device pixels a page pixel with touch. "phone" adds Chromium's
@@ -27,6 +27,12 @@ const fi = args.indexOf('--frames');
 if (fi >= 0) {
   frames = Number(args[fi + 1]);
   args.splice(fi, 2);
+}
+let only = '';
+const oi = args.indexOf('--only');
+if (oi >= 0) {
+  only = args[oi + 1];
+  args.splice(oi, 2);
 }
 const dir = path.resolve(args[0] || path.join(here, '..', 'build-web'));
 if (!fs.existsSync(path.join(dir, 'index.html'))) {
@@ -142,21 +148,25 @@ const frameWork = async (phone, scale) => {
 const kb = (n) => `${(n / 1000).toFixed(0)} kB`;
 const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
 const rows = [];
-for (const phone of [false, true]) {
+for (const phone of only === 'frames' ? [] : [false, true]) {
   const v = await visit(phone);
   rows.push([phone ? 'phone (CPU x4, 1.6 Mbit/s, 150 ms)' : 'unthrottled', v]);
 }
-console.log(`first visit of ${url} (390x844 at scale 3)`);
-console.log('| Run | Over the wire (all / before the worker) | Loading screen | First tappable control |');
-console.log('|---|---|---|---|');
-for (const [name, v] of rows)
-  console.log(`| ${name} | ${kb(v.bytes)} / ${kb(v.beforeWorker)} | ${s(v.startedAt)} | ${s(v.tapAt)} |`);
-console.log(`\nlevel frame work, mean of ${frames} frames (?bench=${frames})`);
-console.log('| Run | Backing store | Frame work | Frame interval |');
-console.log('|---|---|---|---|');
-for (const [phone, scale] of [[false, 0], [true, 0], [false, 3], [true, 3]]) {
-  const f = await frameWork(phone, scale);
-  console.log(`| ${phone ? 'CPU x4' : 'unthrottled'} | ${f.backing}${scale ? ' (full device pixels)' : ''} | ` +
-    `${f.workMs.toFixed(2)} ms | ${f.intervalMs.toFixed(1)} ms |`);
+if (only !== 'frames') {
+  console.log(`first visit of ${url} (390x844 at scale 3)`);
+  console.log('| Run | Over the wire (all / before the worker) | Loading screen | First tappable control |');
+  console.log('|---|---|---|---|');
+  for (const [name, v] of rows)
+    console.log(`| ${name} | ${kb(v.bytes)} / ${kb(v.beforeWorker)} | ${s(v.startedAt)} | ${s(v.tapAt)} |`);
+}
+if (only !== 'load') {
+  console.log(`\nlevel frame work, mean of ${frames} frames (?bench=${frames}), ${dir}`);
+  console.log('| Run | Backing store | Frame work | Frame interval |');
+  console.log('|---|---|---|---|');
+  for (const [phone, scale] of [[false, 0], [true, 0], [false, 3], [true, 3]]) {
+    const f = await frameWork(phone, scale);
+    console.log(`| ${phone ? 'CPU x4' : 'unthrottled'} | ${f.backing}${scale ? ' (full device pixels)' : ''} | ` +
+      `${f.workMs.toFixed(2)} ms | ${f.intervalMs.toFixed(1)} ms |`);
+  }
 }
 server.close();

@@ -364,6 +364,35 @@ try {
       fail(`after a reload ${key} is ${JSON.stringify(back[key])}, ` +
         `expected ${JSON.stringify(before2[key])}`);
 
+  // Two fingers spreading apart zoom in (as the wheel does on the desktop);
+  // one finger dragged across the factory moves the camera (as the mouse does).
+  const camera = () => page.evaluate(() => window.confectory.camera());
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type,
+    touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  const lens = await camera();
+  await touch('touchStart', [[195, 390], [195, 450]]);
+  for (let i = 1; i <= 6; ++i) {
+    await touch('touchMove', [[195, 390 - i * 12], [195, 450 + i * 12]]);
+    await page.waitForTimeout(50);
+  }
+  await touch('touchEnd', []);
+  await page.waitForTimeout(300);
+  const zoomed = await camera();
+  await touch('touchStart', [[140, 380]]);
+  for (let i = 1; i <= 6; ++i) {
+    await touch('touchMove', [[140, 380 + i * 15]]);
+    await page.waitForTimeout(50);
+  }
+  await touch('touchEnd', []);
+  await page.waitForTimeout(300);
+  const dragged = await camera();
+  console.log(`camera: field of view ${lens.fieldOfView.toFixed(2)} -> ${zoomed.fieldOfView.toFixed(2)} ` +
+    `after a pinch; position ${JSON.stringify(zoomed.position.map((v) => +v.toFixed(2)))} -> ` +
+    `${JSON.stringify(dragged.position.map((v) => +v.toFixed(2)))} after a drag`);
+  if (!(zoomed.fieldOfView < lens.fieldOfView - 0.1)) fail('a two-finger pinch did not zoom in');
+  if (JSON.stringify(dragged.position) === JSON.stringify(zoomed.position))
+    fail('a one-finger drag did not move the camera');
+
   // The phone turned on its side: the portrait game in the middle, the hint
   // beside it, every control on screen and none over another; the canvas
   // draws at most two device pixels a page pixel.

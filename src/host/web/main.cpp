@@ -20,9 +20,12 @@
 // EM_ASM's JavaScript names its arguments $0, $1, ...
 #pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
 
+#include <nlohmann/json.hpp>
+
 #include "game/state/game_constants.h"
 #include "game/state/save_data_progress.h"
 #include "host/desktop/desktop.h"
+#include "platform/engine/effects.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
@@ -50,6 +53,7 @@ struct Page {
     std::string storedText;
     std::string ui;
     std::string state;
+    std::string camera;
     // ?bench=N: the mean time of N level frames, as CONFECTORY_BENCH_FRAMES on the desktop.
     long benchFrames = 0;
     long measured = 0;
@@ -178,6 +182,16 @@ EMSCRIPTEN_KEEPALIVE const char* confectory_state() {
     if (!g_page) return "null";
     g_page->state = ToJson(GameConstants::Instance()).dump();
     return g_page->state.c_str();
+}
+
+// The main camera: its field of view and position (pinch and drag move it).
+EMSCRIPTEN_KEEPALIVE const char* confectory_camera() {
+    engine::Camera* cam = engine::Camera::main();
+    if (!g_page || !cam) return "null";
+    const glm::vec3 p = cam->gameObject()->localPosition;
+    g_page->camera =
+        nlohmann::json{{"fieldOfView", cam->fieldOfView}, {"position", {p.x, p.y, p.z}}}.dump();
+    return g_page->camera.c_str();
 }
 
 // Whether the save as it is now has been handed to the browser's storage.
