@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <thread>
 
 #include "platform/engine/engine.h"
@@ -240,4 +246,74 @@ TEST(RecordLogTest, RecordsNobodyReadsAreNotKeptButAFileStillGetsThem) {
     filed.Add(services::Json{{"n", 3}});
     EXPECT_EQ(filed.Take().size(), 0u);
     EXPECT_EQ(*engine::ReadAllText(dir.path() / "events.jsonl"), "{\"n\":3}\n");
+}
+
+// Only a regular file is appended to: a FIFO (never waited on), a device, a
+// folder or a link there gets one error line and is left as it was.
+TEST(RecordLogTest, AppendsOnlyToARegularFileAndNeverWaits) {
+    engine::TempDirectory dir("records");
+    const fs::path target = dir.path() / "target.jsonl";
+    std::ofstream(target) << "kept\n";
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> make;  // false: cannot be made here
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
+        {"folder", [](const fs::path& p) { return fs::create_directory(p); }},
+        {"link", [&](const fs::path& p) { return ::symlink(target.c_str(), p.c_str()) == 0; }},
+        {"device",
+         [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path() / (std::string(c.name) + ".jsonl");
+        if (!c.make(file)) {
+            EXPECT_STREQ(c.name, "device") << "could not make it";  // mknod needs root
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+        engine::LogCapture log;
+        services::RecordLog filed(file);
+        auto added = std::async(std::launch::async, [&] {
+            filed.Add(services::Json{{"n", 1}});
+            filed.Add(services::Json{{"n", 2}});
+        });
+        if (added.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "appending waited on " << c.name;
+            int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);  // lets it go
+            added.wait();
+            ::close(reader);
+        }
+        const auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u) << "one error line";
+        EXPECT_NE(lines[0].text.find(file.string() + ": is a"), std::string::npos) << lines[0].text;
+        EXPECT_NE(lines[0].text.find("not a regular file"), std::string::npos) << lines[0].text;
+        EXPECT_EQ(filed.Take().size(), 2u) << "the records are kept all the same";
+        struct stat after {};
+        ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_EQ(*engine::ReadAllText(target), "kept\n");
+}
+
+// Past 1 MiB the file becomes FILE.1 (one old copy) and a new one is begun.
+TEST(RecordLogTest, TheFileIsRotatedAtOneMebibyteKeepingOneOldCopy) {
+    engine::TempDirectory dir("records");
+    const fs::path file = dir.path() / "events.jsonl";
+    services::RecordLog filed(file);
+    filed.SetKept(false);
+    const std::string filler(1000, 'x');
+    const size_t line = services::Json{{"f", filler}}.dump().size() + 1;
+    const size_t perFile = services::RecordLog::kRotateBytes / line;
+    for (size_t i = 0; i < 2 * perFile + 10; ++i) filed.Add(services::Json{{"f", filler}});
+    std::error_code ec;
+    EXPECT_LE(fs::file_size(file, ec), services::RecordLog::kRotateBytes);
+    EXPECT_EQ(fs::file_size(file, ec), 10 * line);
+    fs::path old = file;
+    old += ".1";
+    EXPECT_EQ(fs::file_size(old, ec), perFile * line);
+    EXPECT_FALSE(fs::exists(dir.path() / "events.jsonl.2"));
 }

@@ -24,6 +24,27 @@ std::string Describe(const fs::path& path, const std::string& what) {
 std::string ErrnoText() {
     return std::strerror(errno);
 }
+// What a file that is not a regular one is, for error lines.
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "not a regular file";
+}
+// A folder's path in one spelling: "a/./b/" as "a/b".
+fs::path Normal(const fs::path& p) {
+    fs::path n = p.lexically_normal();
+    if (!n.has_filename() && n.has_parent_path()) n = n.parent_path();
+    return n;
+}
+Status CheckLockedFolder(const fs::path& dir);
+fs::path FolderOf(const fs::path& target);
+std::string NotRegularText(mode_t mode, const char* what) {
+    return "is " + KindOf(mode) + ", not a regular file; " + what + ", left alone";
+}
 }  // namespace
 
 namespace {
@@ -149,8 +170,15 @@ static std::optional<std::string> HeldText(const fs::path& path) {
 
 bool FileExists(const fs::path& path) {
     if (HeldText(path)) return true;
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::string> NotRegularFile(const fs::path& path) {
+    if (HeldText(path)) return std::nullopt;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+    return KindOf(st.st_mode);
 }
 
 Result<std::string> ReadAllText(const fs::path& path, size_t maxBytes) {
@@ -160,7 +188,8 @@ Result<std::string> ReadAllText(const fs::path& path, size_t maxBytes) {
                                             std::to_string(maxBytes) + " allowed; not read")};
         return std::move(*held);
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a FIFO; only a regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Error{Describe(path, "cannot open for reading: " + ErrnoText())};
     struct FdCloser {
         int fd;
@@ -168,7 +197,9 @@ Result<std::string> ReadAllText(const fs::path& path, size_t maxBytes) {
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) return Error{Describe(path, "read error: " + ErrnoText())};
-    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > maxBytes)
+    if (!S_ISREG(st.st_mode)) return Error{Describe(path, NotRegularText(st.st_mode, "not read"))};
+    ::fcntl(fd, F_SETFL, O_RDONLY);
+    if (static_cast<uint64_t>(st.st_size) > maxBytes)
         return Error{Describe(path, std::to_string(st.st_size) + " bytes, more than the " +
                                         std::to_string(maxBytes) + " allowed; not read")};
     std::string text;
@@ -189,16 +220,65 @@ Result<std::string> ReadAllText(const fs::path& path, size_t maxBytes) {
 }
 
 Status WriteAllText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return Error{Describe(path, "cannot open for writing: " + ErrnoText())};
-    out << text;
-    out.flush();
-    if (!out) return Error{Describe(path, "write failed")};
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return Error{Describe(path, NotRegularText(st.st_mode, "not written"))};
+        return Error{Describe(path, std::string("cannot open for writing: ") + std::strerror(err))};
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return Error{Describe(path, "cannot open for writing: " + ErrnoText())};
+    if (!S_ISREG(st.st_mode))
+        return Error{Describe(path, NotRegularText(st.st_mode, "not written"))};
+    ::fcntl(fd, F_SETFL, O_WRONLY);
+    if (::ftruncate(fd, 0) != 0) return Error{Describe(path, "cannot empty it: " + ErrnoText())};
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Error{Describe(path, "write failed: " + ErrnoText())};
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
     return Status::Ok();
 }
 
 namespace {
-Status WriteFd(int fd, const std::string& text, const fs::path& target) {
+// Opens `path` for appending without following a final link and without
+// waiting on a FIFO; only a regular file is kept open.
+Result<int> OpenRegularForAppend(const fs::path& path) {
+    int fd = ::open(path.c_str(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return Error{Describe(path, NotRegularText(st.st_mode, "not written"))};
+        return Error{
+            Describe(path, std::string("cannot open for appending: ") + std::strerror(err))};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const mode_t mode = st.st_mode;
+        ::close(fd);
+        return Error{Describe(path, NotRegularText(mode, "not written"))};
+    }
+    // Writes to a regular file never block; a plain descriptor from here on.
+    ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
+    return fd;
+}
+
+Status WriteAll(int fd, const std::string& text, const fs::path& target) {
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {
@@ -210,12 +290,78 @@ Status WriteFd(int fd, const std::string& text, const fs::path& target) {
         p += n;
         left -= static_cast<size_t>(n);
     }
+    return Status::Ok();
+}
+}  // namespace
+
+Status AppendText(const fs::path& path, const std::string& text, uint64_t rotateAt) {
+    if (Status s = CheckLockedFolder(FolderOf(path)); !s) return s;
+    auto fd = OpenRegularForAppend(path);
+    if (!fd) return Error{fd.error()};
+    struct stat st {};
+    if (::fstat(*fd, &st) == 0 && st.st_size > 0 &&
+        static_cast<uint64_t>(st.st_size) + text.size() > rotateAt) {
+        // One old copy is kept; only a regular file (or nothing) is replaced there.
+        fs::path old = path;
+        old += ".1";
+        struct stat oldSt {};
+        if (::lstat(old.c_str(), &oldSt) == 0 && !S_ISREG(oldSt.st_mode)) {
+            ::close(*fd);
+            return Error{Describe(old, NotRegularText(oldSt.st_mode, "not rotated"))};
+        }
+        if (::rename(path.c_str(), old.c_str()) != 0) {
+            std::string why = ErrnoText();
+            ::close(*fd);
+            return Error{Describe(path, "cannot rotate: " + why)};
+        }
+        ::close(*fd);
+        fd = OpenRegularForAppend(path);
+        if (!fd) return Error{fd.error()};
+    }
+    Status s = WriteAll(*fd, text, path);
+    ::close(*fd);
+    return s;
+}
+
+namespace {
+Status WriteFd(int fd, const std::string& text, const fs::path& target) {
+    if (Status s = WriteAll(fd, text, target); !s) return s;
     if (::fsync(fd) != 0) return Error{Describe(target, "flush to disk failed: " + ErrnoText())};
     return Status::Ok();
 }
 
-// Where a write to `path` lands: the file a symbolic link names (followed to
-// the end), else `path` itself.
+std::string TemporaryPrefix(const fs::path& target) {
+    return "." + target.filename().string() + ".";
+}
+
+// The locks this process holds (see DataDirectoryLock), so that a write into
+// a locked folder can see that the folder is still the one locked.
+std::mutex g_locksMutex;
+std::vector<DataDirectoryLock::Held> g_locks;
+
+// Ok unless `dir` is a folder this process locked and its lock file there is
+// gone or another one: the folder was removed (and maybe made again by
+// someone else) while the game ran. Nothing is then written there.
+Status CheckLockedFolder(const fs::path& dir) {
+    std::lock_guard lock(g_locksMutex);
+    const fs::path want = Normal(dir);
+    for (const auto& held : g_locks) {
+        if (held.dir != want) continue;
+        struct stat st {};
+        const fs::path file = held.dir / DataDirectoryLock::kFileName;
+        if (::lstat(file.c_str(), &st) != 0 || st.st_dev != held.dev || st.st_ino != held.ino)
+            return Error{Describe(held.dir,
+                                  "the data directory was removed or replaced while the game ran; "
+                                  "nothing is written there (another game may be using it now)")};
+    }
+    return Status::Ok();
+}
+
+fs::path FolderOf(const fs::path& target) {
+    return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+}  // namespace
+
 fs::path WriteTarget(const fs::path& path) {
     std::error_code ec;
     fs::path target = path;
@@ -226,11 +372,6 @@ fs::path WriteTarget(const fs::path& path) {
     }
     return target;
 }
-
-std::string TemporaryPrefix(const fs::path& target) {
-    return "." + target.filename().string() + ".";
-}
-}  // namespace
 
 Status WriteAllTextAtomic(const fs::path& path, std::function<std::string()> make) {
     {
@@ -252,20 +393,32 @@ Status WriteAllTextAtomic(const fs::path& path, const std::string& text) {
         }
     }
     const fs::path target = WriteTarget(path);
-    fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const fs::path dir = FolderOf(target);
+    if (Status s = CheckLockedFolder(dir); !s) return s;
+    // Only a regular file is replaced, keeping its permissions.
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return Error{Describe(path, NotRegularText(st.st_mode, "not replaced"))};
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        return Error{Describe(path, "cannot look at it: " + ErrnoText())};
+    }
     std::string pattern = (dir / (TemporaryPrefix(target) + "XXXXXX")).string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return Error{Describe(path, "cannot create a temporary file beside it: " + ErrnoText())};
     fs::path tmp = pattern;
     Status written = WriteFd(fd, text, path);
+    if (written.ok() && ::fchmod(fd, mode) != 0)
+        written = Error{Describe(path, "cannot keep its permissions: " + ErrnoText())};
     if (::close(fd) != 0 && written.ok())
         written = Error{Describe(path, "close failed: " + ErrnoText())};
     if (!written.ok()) {
         ::unlink(tmp.c_str());
         return written;
     }
-    ::chmod(tmp.c_str(), 0644);
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         std::string why = ErrnoText();
         ::unlink(tmp.c_str());
@@ -279,6 +432,80 @@ Status WriteAllTextAtomic(const fs::path& path, const std::string& text) {
     ::close(dfd);
     if (synced != 0) return Error{Describe(path, "flush of its folder to disk failed: " + why)};
     return Status::Ok();
+}
+
+fs::path BackupPath(const fs::path& path, int n) {
+    fs::path p = WriteTarget(path);
+    p += ".backup-" + std::to_string(n);
+    return p;
+}
+
+namespace {
+// Whether `p` is a regular file (false: nothing there); an error when
+// something else is there.
+Result<bool> RegularOrNothing(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        return Error{Describe(p, "cannot look at it: " + ErrnoText())};
+    }
+    if (!S_ISREG(st.st_mode)) return Error{Describe(p, NotRegularText(st.st_mode, "not replaced"))};
+    return true;
+}
+}  // namespace
+
+Status RotateBackups(const fs::path& path, int keep) {
+    {
+        std::lock_guard lock(g_heldMutex);
+        if (!g_held.empty() && HolderOf(path)) return Status::Ok();
+    }
+    const fs::path target = WriteTarget(path);
+    if (Status s = CheckLockedFolder(FolderOf(target)); !s) return s;
+    auto current = RegularOrNothing(target);
+    if (!current) return Error{current.error()};
+    if (!*current || keep < 1) return Status::Ok();
+    for (int i = 1; i <= keep; ++i)
+        if (auto b = RegularOrNothing(BackupPath(path, i)); !b) return Error{b.error()};
+    for (int i = keep - 1; i >= 1; --i) {
+        const fs::path from = BackupPath(path, i);
+        const fs::path to = BackupPath(path, i + 1);
+        if (::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT)
+            return Error{Describe(from, "cannot rotate: " + ErrnoText())};
+    }
+    const fs::path newest = BackupPath(path, 1);
+    ::unlink(newest.c_str());  // the one backup of 1, when `keep` is 1
+    if (::link(target.c_str(), newest.c_str()) == 0) return Status::Ok();
+    // No hard links here: a copy.
+    auto text = ReadAllText(target);
+    if (!text) return Error{text.error()};
+    return WriteAllTextAtomic(newest, *text);
+}
+
+Result<fs::path> MoveAside(const fs::path& path, const std::string& suffix) {
+    const fs::path target = WriteTarget(path);
+    if (Status s = CheckLockedFolder(FolderOf(target)); !s) return Error{s.error()};
+    for (int n = 1; n < 1000; ++n) {
+        fs::path aside = target;
+        aside += suffix;
+        if (n > 1) aside += "-" + std::to_string(n);
+        // A hard link never replaces what is there; then the old name goes.
+        if (::link(target.c_str(), aside.c_str()) == 0) {
+            if (::unlink(target.c_str()) != 0) {
+                std::string why = ErrnoText();
+                ::unlink(aside.c_str());
+                return Error{Describe(target, "cannot move it aside: " + why)};
+            }
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        // No hard links here: a rename, to a name that was free a moment ago.
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        if (::rename(target.c_str(), aside.c_str()) != 0)
+            return Error{Describe(target, "cannot move it aside: " + ErrnoText())};
+        return aside;
+    }
+    return Error{Describe(target, "cannot move it aside: every name is taken")};
 }
 
 int RemoveStaleTemporaries(const fs::path& path) {
@@ -299,40 +526,100 @@ int RemoveStaleTemporaries(const fs::path& path) {
     return removed;
 }
 
-Result<DataDirectoryLock> DataDirectoryLock::Acquire(const fs::path& dir) {
-    const fs::path file = dir / kFileName;
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return Error{Describe(dir, "cannot open the lock file: " + ErrnoText())};
+namespace {
+// Opens and locks `dir`'s lock file; `why` says what is in use when it is taken.
+Result<DataDirectoryLock::Held> LockFolder(const fs::path& dir, const std::string& inUse) {
+    const fs::path file = dir / DataDirectoryLock::kFileName;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return Error{Describe(file, "the lock file " + NotRegularText(st.st_mode, "refused"))};
+        return Error{
+            Describe(dir, std::string("cannot open the lock file: ") + std::strerror(err))};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const mode_t mode = st.st_mode;
+        ::close(fd);
+        return Error{Describe(file, "the lock file " + NotRegularText(mode, "refused"))};
+    }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        std::string why = errno == EWOULDBLOCK
-                              ? "another Confectory game is using this data directory"
-                              : "cannot lock the data directory: " + ErrnoText();
+        std::string why =
+            errno == EWOULDBLOCK ? inUse : "cannot lock the data directory: " + ErrnoText();
         ::close(fd);
         return Error{Describe(dir, why)};
     }
-    return DataDirectoryLock(fd);
+    return DataDirectoryLock::Held{Normal(dir), fd, st.st_dev, st.st_ino};
+}
+}  // namespace
+
+Result<DataDirectoryLock> DataDirectoryLock::Acquire(const fs::path& dir,
+                                                     const std::string& saveName) {
+    DataDirectoryLock lock;
+    auto own = LockFolder(dir, "another Confectory game is using this data directory");
+    if (!own) return Error{own.error()};
+    lock.held_.push_back(*own);
+    // The save may be a link into another folder: what is locked is where it is written.
+    const fs::path save = dir / saveName;
+    const fs::path target = WriteTarget(save);
+    const fs::path targetDir = FolderOf(target);
+    std::error_code ec;
+    if (target != save && !fs::equivalent(targetDir, dir, ec) && fs::is_directory(targetDir, ec)) {
+        auto other =
+            LockFolder(targetDir, "another Confectory game is using its save " + target.string() +
+                                      " (through another data directory)");
+        if (!other) {
+            lock.Release();
+            return Error{Describe(dir, other.error())};
+        }
+        lock.held_.push_back(*other);
+    }
+    {
+        std::lock_guard guard(g_locksMutex);
+        for (const Held& h : lock.held_) g_locks.push_back(h);
+    }
+    return lock;
 }
 
-DataDirectoryLock::DataDirectoryLock(DataDirectoryLock&& other) noexcept : fd_(other.fd_) {
-    other.fd_ = -1;
+Status DataDirectoryLock::StillHeld() const {
+    for (const Held& h : held_)
+        if (Status s = CheckLockedFolder(h.dir); !s) return s;
+    return Status::Ok();
+}
+
+void DataDirectoryLock::Release() {
+    std::lock_guard guard(g_locksMutex);
+    for (const Held& h : held_) {
+        std::erase_if(g_locks, [&](const Held& g) { return g.fd == h.fd; });
+        ::close(h.fd);  // closing the last descriptor releases the lock
+    }
+    held_.clear();
+}
+
+DataDirectoryLock::DataDirectoryLock(DataDirectoryLock&& other) noexcept
+    : held_(std::move(other.held_)) {
+    other.held_.clear();
 }
 
 DataDirectoryLock& DataDirectoryLock::operator=(DataDirectoryLock&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
+        Release();
+        held_ = std::move(other.held_);
+        other.held_.clear();
     }
     return *this;
 }
 
 DataDirectoryLock::~DataDirectoryLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
+    Release();
 }
 
 fs::path DefaultDataDirectory() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    // A relative XDG_DATA_HOME is not one: the base directory rules say to ignore it.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         return fs::path(xdg) / "confectory";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / "confectory";

@@ -1,9 +1,13 @@
 #pragma once
 // Whole-file text reading and writing, and the per-user data directory.
+#include <sys/types.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,18 +16,36 @@
 
 namespace engine {
 
+// Whether anything is at `path` (links followed): a folder, a FIFO or a device
+// count too, so that reading it says what it is rather than passing it over.
 bool FileExists(const std::filesystem::path& path);
+// What is at `path` (links followed) when it is there and not a regular file:
+// "a directory", "a FIFO", "a character device"...; nothing otherwise.
+std::optional<std::string> NotRegularFile(const std::filesystem::path& path);
 // A file larger than `maxBytes` is an error, found before it is read; so is an
-// I/O error while reading (a read error, never a short text).
+// I/O error while reading (a read error, never a short text), and anything
+// that is not a regular file (never waited on: a FIFO is not opened for long).
 Result<std::string> ReadAllText(const std::filesystem::path& path,
                                 size_t maxBytes = std::numeric_limits<size_t>::max());
 // Creates or replaces the file. Not atomic: a crash midway leaves a partial file.
+// Only a regular file is written: not through a final symbolic link, never a
+// FIFO, device or folder (an error, and it is left alone).
 Status WriteAllText(const std::filesystem::path& path, const std::string& text);
+// Appends `text` to the file at `path`, created (0644) when missing. Only a
+// regular file is written: a symbolic link, a FIFO (never waited on), a device
+// or a folder there is an error naming the path, and is left alone. When the
+// file would grow past `rotateAt` bytes it is first renamed to `path` + ".1"
+// (replacing the old copy there) and a new one is begun.
+Status AppendText(const std::filesystem::path& path, const std::string& text,
+                  uint64_t rotateAt = std::numeric_limits<uint64_t>::max());
 // Writes a temporary file beside the target, flushes it to disk and renames it
 // over the target, so the target is always either the old or the new text.
 // Success means the directory entry is on disk too. A target that is a
-// symbolic link is replaced where it points, the link kept. Errors name the
-// target, never the temporary file.
+// symbolic link is replaced where it points, the link kept. The new file
+// keeps the old one's permissions (0644 for a new one). Anything but a regular
+// file there (a FIFO, a device, a folder) is an error and is left alone; so is
+// a data directory whose lock (DataDirectoryLock) has been removed or replaced
+// since it was taken. Errors name the target, never the temporary file.
 Status WriteAllTextAtomic(const std::filesystem::path& path, const std::string& text);
 // The same for a text that costs something to make: where `path` is held
 // (HeldWrites, below) `make` runs only when the text is read back or written
@@ -72,6 +94,23 @@ class HeldWrites {
     size_t writes_ = 0;
 };
 
+// Where a write to `path` lands: the file a symbolic link names (followed to
+// the end), else `path` itself.
+std::filesystem::path WriteTarget(const std::filesystem::path& path);
+
+// Rolling copies of the file a write to `path` lands on (see WriteTarget):
+// TARGET.backup-1 (the newest) to TARGET.backup-`keep`. Rotate moves each one
+// up a place, the oldest out, and makes the file as it is now the newest
+// (a hard link, or a copy where links are not possible). Only regular files
+// are moved or replaced; nothing happens to a path whose writes are held.
+std::filesystem::path BackupPath(const std::filesystem::path& path, int n);
+Status RotateBackups(const std::filesystem::path& path, int keep);
+
+// Renames the file a write to `path` lands on to TARGET + `suffix` (a number
+// appended when that name is taken: nothing is ever replaced); the new name.
+Result<std::filesystem::path> MoveAside(const std::filesystem::path& path,
+                                        const std::string& suffix);
+
 // Removes the temporary files WriteAllTextAtomic leaves for `path` when the
 // process is killed midway; returns how many. Only for a caller that alone
 // writes `path` (see DataDirectoryLock).
@@ -81,8 +120,12 @@ int RemoveStaleTemporaries(const std::filesystem::path& path);
 // lock file inside it), so two games never write one save.
 class DataDirectoryLock {
   public:
-    // The error names the directory and says it is in use.
-    static Result<DataDirectoryLock> Acquire(const std::filesystem::path& dir);
+    // The error names the directory and says it is in use. The lock file must
+    // be a regular file (a symbolic link there is refused). When `dir`'s
+    // save (`saveName` in it) is a link to a file in another folder, that
+    // folder is locked too: two data directories sharing one save are one game.
+    static Result<DataDirectoryLock> Acquire(const std::filesystem::path& dir,
+                                             const std::string& saveName = "data.json");
     DataDirectoryLock(DataDirectoryLock&& other) noexcept;
     DataDirectoryLock& operator=(DataDirectoryLock&& other) noexcept;
     DataDirectoryLock(const DataDirectoryLock&) = delete;
@@ -91,9 +134,22 @@ class DataDirectoryLock {
 
     static constexpr const char* kFileName = ".confectory.lock";
 
+    // Ok while every folder locked still holds the very lock file taken (a
+    // folder removed, or removed and made again, is an error naming it).
+    Status StillHeld() const;
+
+    // One locked folder: its lock file's descriptor and identity.
+    struct Held {
+        std::filesystem::path dir;
+        int fd = -1;
+        dev_t dev = 0;
+        ino_t ino = 0;
+    };
+
   private:
-    explicit DataDirectoryLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    DataDirectoryLock() = default;
+    void Release();
+    std::vector<Held> held_;
 };
 
 // The per-user settings folder: $XDG_CONFIG_HOME/confectory, else

@@ -61,9 +61,18 @@ void RecordLog::Add(Json record) {
     if (!Wanted()) return;
     std::lock_guard lock(mutex_);
     if (file_) {
-        // Analytics files are a convenience; a full disk must not stop the game.
-        std::ofstream out(*file_, std::ios::app);
-        if (out) out << record.dump() << '\n';
+        // Analytics files are a convenience: a full disk, or something there
+        // that is not a regular file, must not stop the game. One error line
+        // says so; the records are still kept in memory.
+        engine::Status s = engine::AppendText(
+            *file_, record.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n',
+            kRotateBytes);
+        if (!s && !warned_) {
+            warned_ = true;
+            engine::Log::Error("analytics: " + s.error());
+        } else if (s) {
+            warned_ = false;
+        }
     }
     if (kept_) pending_.push_back(std::move(record));
 }

@@ -3,6 +3,7 @@
 // the desktop player. Everything they are asked is recorded so that tests and
 // the runner's dumps can show it.
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -23,9 +24,11 @@ namespace services {
 using Json = nlohmann::ordered_json;
 
 // A thread-safe list of JSON records, taken in batches; optionally also
-// appended to a JSON-lines file.
+// appended to a JSON-lines file (a regular file only, opened without waiting;
+// past kRotateBytes it becomes FILE.1 and a new one is begun).
 class RecordLog {
   public:
+    static constexpr uint64_t kRotateBytes = uint64_t{1} << 20;
     RecordLog() = default;
     explicit RecordLog(std::filesystem::path file) : file_(std::move(file)) {}
     void Add(Json record);
@@ -41,6 +44,7 @@ class RecordLog {
     std::mutex mutex_;
     Json pending_ = Json::array();
     std::optional<std::filesystem::path> file_;
+    bool warned_ = false;  // the file's error has been logged (once until it writes again)
 };
 
 // --- adverts -------------------------------------------------------------------
