@@ -56,6 +56,7 @@ void BuildLoadingOverlay(engine::Scene& scene) {
 void BuildFirstScene(engine::Scene& scene) {
     BuildStartupServices(scene);
     BuildLoadingOverlay(scene);
+    BuildNoticeBoard(scene);
 }
 
 }  // namespace content

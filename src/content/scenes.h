@@ -22,7 +22,9 @@ void StartGame(engine::Engine& engine);
 
 void BuildFirstScene(engine::Scene& scene);  // first_scene.cpp
 // Called by BuildFirstScene: the advert and analytics start-up components.
-void BuildStartupServices(engine::Scene& scene);        // startup_services.cpp
+void BuildStartupServices(engine::Scene& scene);  // startup_services.cpp
+// Called by BuildFirstScene: the board of notices the player must see.
+void BuildNoticeBoard(engine::Scene& scene);            // notice.cpp
 void BuildLevelScene(engine::Scene& scene, int level);  // level_scene.cpp
 
 }  // namespace content

@@ -20,7 +20,8 @@ run() {
   else ok; fi
 }
 
-# A save nested 50,000 deep, one of 5 MiB, one with a byte that is not UTF-8.
+# A save nested 50,000 deep, one of 5 MiB, one with a byte that is not UTF-8:
+# each is an error line and is kept aside as it was.
 for kind in deep huge byte; do
   d="$tmp/$kind"; mkdir "$d"
   case $kind in
@@ -30,7 +31,8 @@ for kind in deep huge byte; do
   esac
   cp "$d/data.json" "$tmp/$kind.before"
   run "save $kind" 0 "$text" "$d"
-  cmp -s "$d/data.json" "$tmp/$kind.before" && ok || bad "save $kind: data.json was changed"
+  # Kept aside byte for byte; data.json is a new game's save.
+  cmp -s "$d"/data.json.unreadable-* "$tmp/$kind.before" && ok || bad "save $kind: not kept aside: $(ls -A "$d")"
 done
 
 # Settings files and designer files nested 100,000 deep, under an unknown key.
@@ -88,7 +90,8 @@ mkdir -p "$tmp/linked" "$tmp/real"; cp "$tmp/shared/data.json" "$tmp/real/save.j
 ln -s ../real/save.json "$tmp/linked/data.json"
 run "linked save" 0 "Data Loaded." "$tmp/linked"
 [ -L "$tmp/linked/data.json" ] && grep -q '"totalCash": 5000000' "$tmp/real/save.json" &&
-  [ "$(ls -A "$tmp/real")" = "save.json" ] && ok || bad "linked save detached or lost: $(ls -lA "$tmp/linked" "$tmp/real")"
+  ! ls -A "$tmp/real" | grep -qvE '^(save\.json(\.backup-[123])?|\.confectory\.lock)$' && ok ||
+  bad "linked save detached or lost: $(ls -lA "$tmp/linked" "$tmp/real")"
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

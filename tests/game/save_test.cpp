@@ -9,8 +9,10 @@
 #include <limits>
 #include <sstream>
 
+#include "game/shell/notice_board.h"
 #include "game/state/save_data_progress.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/files.h"
 #include "platform/engine/log.h"
 #include "platform/engine/wall_clock.h"
 
@@ -216,7 +218,11 @@ TEST_F(SaveTest, SaveReplacesTheFileWholeAndLeavesNoTemporary) {
     ASSERT_EQ(::stat(File().c_str(), &after), 0);
     // A new file renamed over the old one, never the old one rewritten in place.
     EXPECT_NE(before.st_ino, after.st_ino);
-    EXPECT_EQ(DirEntries(), std::vector<std::string>{"data.json"});
+    // The file as it was is the newest backup.
+    EXPECT_EQ(DirEntries(), (std::vector<std::string>{"data.json", "data.json.backup-1"}));
+    struct stat backup {};
+    ASSERT_EQ(::stat((dir / "data.json.backup-1").c_str(), &backup), 0);
+    EXPECT_EQ(backup.st_ino, before.st_ino);
     EXPECT_EQ(ordered_json::parse(Read())["totalCash"], 31);
 }
 
@@ -257,8 +263,8 @@ TEST_F(SaveTest, NextDateRoundTripsThroughTheFile) {
 }
 
 // Files that do not hold a valid record: each is reported with what is wrong
-// and where, the game plays on defaults and the file survives the whole run.
-TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
+// and where, kept aside under a name of its own, and a new game is saved.
+TEST_F(SaveTest, BadFilesAreReportedAndKeptAside) {
     struct Case {
         const char* name;
         std::function<std::string()> text;
@@ -344,29 +350,28 @@ TEST_F(SaveTest, BadFilesAreReportedAndLeftAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NewRun();
+        for (const auto& name : DirEntries()) fs::remove(dir / name);
         const std::string text = c.text();
         Write(text);
         log.Clear();
         SaveDataProgress::LoadData();
-        ASSERT_EQ(ErrorLines(), 1);
-        const std::string line = log.Lines().back().text;
+        ASSERT_GE(ErrorLines(), 1);
+        const std::string line = log.Lines().front().text;
         EXPECT_NE(line.find(c.expect), std::string::npos) << line;
         EXPECT_NE(line.find(File().string()), std::string::npos) << line;
-        EXPECT_FALSE(SaveDataProgress::IsLoaded());
-        EXPECT_EQ(GameConstants::Instance().totalCash, 0);  // defaults in play
-
-        SaveDataProgress::SaveData();
-        engine->SetFocus(false);
-        engine->SetFocus(true);
-        EXPECT_FALSE(log.Contains("Data Saved."));
-        EXPECT_EQ(Read(), text);
-        // The next load tries again.
-        log.Clear();
-        SaveDataProgress::LoadData();
-        EXPECT_EQ(ErrorLines(), 1);
+        // Kept aside byte for byte; a new game (no backup yet), saved at once.
+        const auto entries = DirEntries();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0], "data.json");
+        EXPECT_EQ(entries[1].rfind("data.json.unreadable-", 0), 0u) << entries[1];
+        EXPECT_EQ(*engine::ReadAllText(dir / entries[1]), text);
+        EXPECT_TRUE(SaveDataProgress::IsLoaded());
+        EXPECT_EQ(GameConstants::Instance().totalCash, 0);
+        EXPECT_TRUE(ParseSaveText(Read()).ok());
+        ASSERT_EQ(NoticeBoard::Pending().size(), 1u);
+        EXPECT_NE(NoticeBoard::Pending()[0].find(entries[1]), std::string::npos);
     }
     engine->Quit();
-    EXPECT_EQ(DirEntries(), std::vector<std::string>{"data.json"});
 }
 
 TEST_F(SaveTest, EveryRecordTheGameCanHoldRoundTrips) {

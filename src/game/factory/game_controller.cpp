@@ -182,8 +182,9 @@ void GameController::MergeMachine(int t) {
     // The merged machine is counted as the merge starts, so whatever cuts the
     // animation short (quitting, a level change, a save on a focus change), the
     // record holds it; the completion only makes it stand.
-    level.machineCounters[static_cast<size_t>(t) + 1] += 1;
-    level.addmachineCash_pointer += 1;
+    int32_t& merged = level.machineCounters[static_cast<size_t>(t) + 1];
+    merged = OneMore(merged);
+    level.addmachineCash_pointer = OneMore(level.addmachineCash_pointer);
     if (UI) UI->UpdateAddMachinePrice();
 
     int f = first;  // taken before the counters changed

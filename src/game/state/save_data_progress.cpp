@@ -3,12 +3,16 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
+#include "game/shell/notice_board.h"
 #include "game/state/progress.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/files.h"
@@ -506,6 +510,76 @@ const std::string& SaveDataProgress::Path() {
     return path;
 }
 
+namespace {
+
+// The run's local date and time as YYYYMMDD-HHMMSS, for the name of a file put aside.
+std::string Stamp() {
+    const std::tm t = engine::WallClock::ToLocal(engine::WallClock::Now());
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return buf;
+}
+
+// One save file read and checked against the data model.
+engine::Result<GameConstants> ReadSave(const std::filesystem::path& path) {
+    auto text = engine::ReadAllText(path, kSaveMaxBytes);
+    if (!text) return engine::Error{text.error()};
+    auto record = ParseSaveText(*text);
+    if (!record) return engine::Error{path.string() + ": " + record.error()};
+    return record;
+}
+
+std::string FolderText(const std::filesystem::path& file) {
+    std::filesystem::path dir = file.parent_path();
+    return dir.empty() ? std::string(".") : dir.string();
+}
+
+}  // namespace
+
+bool SaveDataProgress::Recover(const std::string& path) {
+    // The unreadable file is never lost: it moves aside under a name of its own.
+    auto aside = engine::MoveAside(path, ".unreadable-" + Stamp());
+    if (!aside) {
+        engine::Log::Error("Data not loaded: " + aside.error() +
+                           "; it is left as it is, and this run saves nothing");
+        NoticeBoard::Post(
+            "Your saved game could not be read,\nand it could not be put aside.\n"
+            "It is left as it is, and this game\nis not saved. See " +
+            path);
+        return false;
+    }
+    std::optional<GameConstants> restored;
+    std::filesystem::path from;
+    for (int i = 1; i <= kBackups && !restored; ++i) {
+        const std::filesystem::path backup = engine::BackupPath(path, i);
+        if (!engine::FileExists(backup)) continue;
+        auto record = ReadSave(backup);
+        if (!record) {
+            engine::Log::Error("Backup not usable: " + record.error());
+            continue;
+        }
+        restored = std::move(*record);
+        from = backup;
+    }
+    const std::string asideName = aside->filename().string();
+    std::string notice = "Your saved game could not be read.\nIt is kept, untouched, as\n" +
+                         asideName + "\nin " + FolderText(*aside) + "\n";
+    if (restored) {
+        GameConstants::SetInstance(std::make_unique<GameConstants>(std::move(*restored)));
+        engine::Log::Error("Data restored from " + from.string() + "; the unreadable file is " +
+                           aside->string());
+        notice += "The latest good backup was restored.";
+    } else {
+        GameConstants::SetInstance(std::make_unique<GameConstants>());
+        engine::Log::Error("No usable backup of " + path +
+                           ": a new game begins; the unreadable file is " + aside->string());
+        notice += "No good backup was found:\na new game begins.";
+    }
+    NoticeBoard::Post(std::move(notice));
+    return true;
+}
+
 void SaveDataProgress::LoadData() {
     if (!isFirstTime) return;
     try {
@@ -513,20 +587,27 @@ void SaveDataProgress::LoadData() {
         // A game killed while saving leaves its temporary file behind; the
         // host holds the data directory's lock, so none is anyone's work.
         engine::RemoveStaleTemporaries(path);
+        bool recovered = false;
+        if (auto kind = engine::NotRegularFile(path)) {
+            // A FIFO, a device, a folder: never read, never replaced.
+            engine::Log::Error(
+                "Data not loaded: " + path + ": is " + *kind +
+                ", not a regular file; it is left alone, and this run saves nothing");
+            NoticeBoard::Post("This game cannot be saved:\n" + path + "\nis " + *kind +
+                              ", not a save file.\nIt is left as it is.");
+            return;
+        }
         if (engine::FileExists(path)) {
-            auto text = engine::ReadAllText(path, kSaveMaxBytes);
-            if (!text) {
-                engine::Log::Error("Data not loaded: " + text.error());
-                return;
+            auto record = ReadSave(path);
+            if (record) {
+                GameConstants::SetInstance(std::make_unique<GameConstants>(std::move(*record)));
+                engine::Log::Info("Data Loaded.");
+            } else {
+                engine::Log::Error("Data not loaded: " + record.error());
+                if (!Recover(path)) return;
+                recovered = true;
             }
-            auto record = ParseSaveText(*text);
-            if (!record) {
-                engine::Log::Error("Data not loaded: " + path + ": " + record.error());
-                return;
-            }
-            GameConstants::SetInstance(std::make_unique<GameConstants>(std::move(*record)));
             progress::MeasureAway(GameConstants::Instance());
-            engine::Log::Info("Data Loaded.");
         } else {
             ResetData();
         }
@@ -537,6 +618,8 @@ void SaveDataProgress::LoadData() {
             e->AddSystem(engine::FrameStage::Saving, std::make_unique<SaveScheduler>());
         }
         isFirstTime = false;
+        // The restored record (or the new game) is the save from now on.
+        if (recovered) SaveData();
     } catch (const std::exception& ex) {
         engine::Log::Error(std::string("Data not loaded: ") + ex.what());
     }
@@ -561,13 +644,26 @@ void SaveDataProgress::SaveData() {
         // screen or before collecting loses nothing.
         if (const auto& away = progress::Away(); !away.measured || (away.offered && !away.visible))
             GameConstants::Instance().lastPlayed = progress::StoppedNow();
+        // The file as it is now (loaded or written by this run, so good)
+        // becomes the newest of the rolling backups.
+        if (engine::Status b = engine::RotateBackups(Path(), kBackups); !b)
+            engine::Log::Error("Backup not made: " + b.error());
         // The record as it is now; its text is made when it goes to disk
-        // (at once, unless the folder's writes are held in memory).
-        engine::Status s = engine::WriteAllTextAtomic(
-            Path(), [record = GameConstants::Instance()] { return Pretty(record); });
+        // (at once, unless the folder's writes are held in memory), and is
+        // never one the next start would refuse: the file keeps the last good one.
+        engine::Status s = engine::WriteAllTextAtomic(Path(), [record = GameConstants::Instance()] {
+            std::string text = Pretty(record);
+            if (auto check = ParseSaveText(text); !check)
+                throw std::runtime_error("the record would not read back: " + check.error());
+            return text;
+        });
         if (!s) {
             savePending = true;
             engine::Log::Error("Data not saved: " + s.error());
+            if (!failureShown) {
+                failureShown = true;
+                NoticeBoard::Post("Your progress could not be saved:\n" + s.error());
+            }
             return;
         }
         engine::Log::Info("Data Saved.");

@@ -1,6 +1,10 @@
 #pragma once
 // The save file data.json: loaded once per run, rewritten from the live record
-// on every focus change, on unloading and on quitting. The path and whether the
+// on every focus change, on unloading and on quitting. Each write first makes
+// the file as it was the newest of kBackups rolling backups (data.json.backup-1
+// to -3). A file the game cannot take is moved aside
+// (data.json.unreadable-YYYYMMDD-HHMMSS), the newest good backup (or a new
+// game) takes its place and is saved at once, and the player is told. The path and whether the
 // file has been loaded belong to the run (the current engine's session).
 #include <cstdint>
 #include <functional>
@@ -26,6 +30,7 @@ class SaveDataProgress {
     // (one write for all the actions in between). Nothing before the file is loaded.
     static void SaveSoon();
     static constexpr int64_t kSaveSpacingNs = 2'000'000'000;
+    static constexpr int kBackups = 3;
     static bool SavePending() { return savePending; }
     // The real time SaveSoon spaces this run's writes by, in nanoseconds: by
     // default the engine's. A host whose engine time is not the player's (the
@@ -35,6 +40,10 @@ class SaveDataProgress {
 
   private:
     static void Application_focusChanged(bool focus);
+    // After a refused load: moves the file aside and restores; false when it
+    // could not be moved (it is then left as it is and nothing is saved).
+    static bool Recover(const std::string& path);
+    inline static engine::SessionValue<bool> failureShown{false};
     static const std::string& Path();
     inline static engine::SessionValue<bool> isFirstTime{true};
     friend class SaveScheduler;
