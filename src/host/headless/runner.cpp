@@ -424,30 +424,23 @@ bool IsEnd(const std::string& line) {
 
 }  // namespace
 
-void Runner::RunLines(const std::vector<ScriptLine>& lines, std::ostream& out) {
-    for (size_t i = 0; i < lines.size() && !quitDone_; ++i) {
+void Runner::RunLines(const std::vector<ScriptLine>& lines, const std::vector<size_t>& endOf,
+                      size_t begin, size_t end, std::ostream& out) {
+    for (size_t i = begin; i < end && !quitDone_; ++i) {
         const ScriptLine& l = lines[i];
         try {
             if (std::optional<int> n = RepeatCount(l.text)) {
-                // The body is complete here: the reader matched every end.
-                size_t depth = 1, j = i + 1;
-                for (; j < lines.size(); ++j) {
-                    if (RepeatCount(lines[j].text))
-                        ++depth;
-                    else if (IsEnd(lines[j].text) && --depth == 0)
-                        break;
-                }
-                std::vector<ScriptLine> body(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                             lines.begin() + static_cast<std::ptrdiff_t>(j));
-                for (int k = 0; k < *n && !quitDone_; ++k) RunLines(body, out);
-                i = j;
+                // The body runs in place: no copy of it, however deep.
+                for (int k = 0; k < *n && !quitDone_; ++k)
+                    RunLines(lines, endOf, i + 1, endOf[i], out);
+                i = endOf[i];
                 continue;
             }
             Execute(l.text, out);
         } catch (const LineFailure&) {
             throw;
         } catch (const ScriptError& ex) {
-            throw LineFailure{l.number, ex.what(), true};
+            throw LineFailure{l.number, ex.text, true};
         } catch (const std::exception& ex) {
             throw LineFailure{l.number, std::string("internal error: ") + ex.what(), false};
         }
@@ -460,26 +453,39 @@ int Runner::RunScript(std::istream& in, const std::string& fileName, std::ostrea
     int lineNo = 0;
     // Lines run as they are read; a repeat is read to its end first.
     std::vector<ScriptLine> block;
-    int depth = 0, openedAt = 0;
+    // Each open repeat's index in the block; each repeat's matching end.
+    std::vector<size_t> open;
+    std::vector<size_t> endOf;
+    int openedAt = 0;
     try {
         while (!quitDone_ && std::getline(in, line)) {
             ++lineNo;
+            // A byte order mark some editors put at the start of a file.
+            if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+            endOf.push_back(0);
             try {
                 if (RepeatCount(line)) {
-                    if (depth++ == 0) openedAt = lineNo;
+                    if (open.empty()) openedAt = lineNo;
+                    if (open.size() >= static_cast<size_t>(kMaxRepeatNesting))
+                        throw ScriptError("repeat: nested more than " +
+                                          std::to_string(kMaxRepeatNesting) +
+                                          " deep (the most repeats open at once)");
+                    open.push_back(block.size());
                 } else if (IsEnd(line)) {
-                    if (depth == 0) throw ScriptError("end without a repeat before it");
-                    --depth;
+                    if (open.empty()) throw ScriptError("end without a repeat before it");
+                    endOf[open.back()] = block.size();
+                    open.pop_back();
                 }
             } catch (const ScriptError& ex) {
-                throw LineFailure{lineNo, ex.what(), true};
+                throw LineFailure{lineNo, ex.text, true};
             }
             block.push_back({lineNo, line});
-            if (depth > 0) continue;
-            RunLines(block, out);
+            if (!open.empty()) continue;
+            RunLines(block, endOf, 0, block.size(), out);
             block.clear();
+            endOf.clear();
         }
-        if (depth > 0 && !quitDone_) throw LineFailure{openedAt, "repeat without an end", true};
+        if (!open.empty() && !quitDone_) throw LineFailure{openedAt, "repeat without an end", true};
     } catch (const LineFailure& f) {
         // The reason may quote the line's own bytes.
         err << engine::EscapeBytes(fileName, false) << ':' << f.number << ": "

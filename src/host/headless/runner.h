@@ -23,8 +23,10 @@ namespace headless {
 using Json = nlohmann::ordered_json;
 
 // A bad script line; the runner reports it as FILE:LINE: reason and exits 2.
+// The reason is kept whole (what() would end at a NUL byte the line held).
 struct ScriptError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit ScriptError(const std::string& reason) : std::runtime_error(reason), text(reason) {}
+    std::string text;
 };
 
 // A script line with its number in the file.
@@ -97,10 +99,14 @@ class Runner {
 
     // The most times one `repeat` may run its lines.
     static constexpr int64_t kMaxRepeat = 1'000'000;
+    // The most repeats open at once (a repeat inside a repeat is two).
+    static constexpr int kMaxRepeatNesting = 100;
 
   private:
-    // Runs script lines, a repeat's body as often as it says.
-    void RunLines(const std::vector<ScriptLine>& lines, std::ostream& out);
+    // Runs script lines, a repeat's body as often as it says; `endOf[i]` is
+    // the index of the `end` closing a repeat at line i.
+    void RunLines(const std::vector<ScriptLine>& lines, const std::vector<size_t>& endOf,
+                  size_t begin, size_t end, std::ostream& out);
     void AddCoreCommands();
     void AddCoreDumpMembers();
     bool PausedNow() const;

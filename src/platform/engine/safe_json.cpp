@@ -102,7 +102,8 @@ std::string EscapeBytes(std::string_view text, bool controlsToo) {
     for (size_t i = 0; i < text.size();) {
         size_t n = Utf8Length(text, i);
         auto c = static_cast<unsigned char>(text[i]);
-        if (n == 0 || (controlsToo && n == 1 && (c < 0x20 || c == 0x7F))) {
+        // A NUL is always shown escaped: it would end the text for many a reader.
+        if (n == 0 || c == 0 || (controlsToo && n == 1 && (c < 0x20 || c == 0x7F))) {
             char buf[5];
             std::snprintf(buf, sizeof buf, "\\x%02X", c);
             out += buf;

@@ -28,8 +28,8 @@ Result<nlohmann::ordered_json> ParseOutsideOrderedJson(std::string_view text,
 
 bool IsValidUtf8(std::string_view text);
 // The text with valid UTF-8 kept and every other byte (and every control
-// character, unless `controlsToo` is false) written as \xNN, so it can go
-// into a log line or a JSON dump.
+// character, unless `controlsToo` is false; a NUL byte always) written as
+// \xNN, so it can go into a log line or a JSON dump.
 std::string EscapeBytes(std::string_view text, bool controlsToo = true);
 
 }  // namespace engine
