@@ -93,11 +93,15 @@ out=$(env -u CONFECTORY_ASSETS "$exe" script "$tmp/look.scn" 2>&1); st=$?
 rm -rf "$tmp/b/share/confectory"
 for run in script window; do
   if [ $run = script ]; then args=(script "$tmp/look.scn"); else args=(--data-dir "$tmp/d"); fi
-  out=$(env CONFECTORY_ASSETS="$tmp/nowhere" "$exe" "${args[@]}" 2>&1 </dev/null); st=$?
+  out=$(env -u CONFECTORY_ASSETS "$exe" "${args[@]}" 2>&1 </dev/null); st=$?
   [ "$st" -eq 1 ] && grep -qF "cannot find the game's assets" <<<"$out" &&
-    grep -qF "$tmp/nowhere (\$CONFECTORY_ASSETS)" <<<"$out" &&
+    grep -qF "\$CONFECTORY_ASSETS is not set" <<<"$out" &&
     grep -qF "$tmp/b/share/confectory (beside the program)" <<<"$out" &&
     ! grep -q "source tree" <<<"$out" || bad "no assets ($run): status $st: $out"
+  # A folder named outright is the one or an error, never passed over.
+  out=$(env CONFECTORY_ASSETS="$tmp/nowhere" "$exe" "${args[@]}" 2>&1 </dev/null); st=$?
+  [ "$st" -eq 1 ] && grep -qF "CONFECTORY_ASSETS=$tmp/nowhere: not the game's assets folder" <<<"$out" ||
+    bad "assets named but absent ($run): status $st: $out"
 done
 
 [ "$fail" -eq 0 ] && echo "PASS"

@@ -209,3 +209,36 @@ TEST(DispatchGuardTest, ButtonsQueuesAndListenersLogAndPlayGoesOn) {
 }
 
 }  // namespace
+
+// The data directory follows the base directory rules: XDG_DATA_HOME counts
+// only when it is an absolute path; else ~/.local/share.
+TEST(DataDirectoryTest, ARelativeXdgDataHomeIsIgnored) {
+    struct Env {
+        const char* name;
+        std::string old;
+        bool had;
+        explicit Env(const char* n) : name(n), had(std::getenv(n) != nullptr) {
+            if (had) old = std::getenv(n);
+        }
+        ~Env() {
+            if (had)
+                ::setenv(name, old.c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    } xdg("XDG_DATA_HOME"), home("HOME");
+    ::setenv("HOME", "/home/player", 1);
+    const struct {
+        const char* xdg;
+        const char* want;
+    } cases[] = {
+        {"/srv/data", "/srv/data/confectory"},
+        {"relative/data", "/home/player/.local/share/confectory"},
+        {"./data", "/home/player/.local/share/confectory"},
+        {"", "/home/player/.local/share/confectory"},
+    };
+    for (const auto& c : cases) {
+        ::setenv("XDG_DATA_HOME", c.xdg, 1);
+        EXPECT_EQ(engine::DefaultDataDirectory(), std::filesystem::path(c.want)) << c.xdg;
+    }
+}

@@ -29,7 +29,9 @@
 #include "host/image/png.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/files.h"
 #include "platform/engine/log.h"
+#include "platform/engine/numbers.h"
 #include "platform/engine/random.h"
 #include "platform/engine/system_links.h"
 #include "platform/engine/ui.h"
@@ -42,6 +44,9 @@ namespace desktop {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The longest benchmark CONFECTORY_BENCH_FRAMES may ask for: a day at 60 frames a second.
+constexpr int64_t kMaxBenchFrames = 60LL * 60 * 60 * 24;
 
 void NoWindow(const std::string& why) {
     std::cerr << "confectory: cannot open the game window: " << why << "\n"
@@ -200,6 +205,7 @@ class Host {
     void AfterStep();
     bool Screenshot(const fs::path& path);
     void DumpButtons(const fs::path& path, int windowW, int windowH);
+    bool dumpFailed_ = false;  // the dump's error is logged once until it writes again
     nlohmann::json DumpControls(int windowW, int windowH);
     std::vector<OverlayPanel> AdvertPanels();
     bool AdvertOnScreen() const { return services && services->Sandbox().OnScreen().has_value(); }
@@ -549,14 +555,12 @@ nlohmann::json Host::UiDump(int windowW, int windowH) {
 // The dump as CONFECTORY_UI_DUMP's file, rewritten whole each time.
 void Host::DumpButtons(const fs::path& path, int windowW, int windowH) {
     const nlohmann::json doc = UiDump(windowW, windowH);
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp);
-        out << doc.dump(1) << '\n';
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
+    // Atomic and beside the target, and only ever a regular file: a folder or
+    // a device there is one error line and is left alone.
+    const engine::Status s = engine::WriteAllTextAtomic(
+        path, doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n');
+    if (!s && !dumpFailed_) engine::Log::Error("CONFECTORY_UI_DUMP: " + s.error());
+    dumpFailed_ = !s;
 }
 
 // The sandbox network's adverts, clearly marked as tests: banner and MREC
@@ -673,14 +677,12 @@ FrameEnd Host::Frame(double delta) {
 int Host::Loop() {
     long benchFrames = 0;
     if (const char* b = std::getenv("CONFECTORY_BENCH_FRAMES"); b && *b) {
-        char* end = nullptr;
-        benchFrames = std::strtol(b, &end, 10);
-        if (*end != '\0' || benchFrames <= 0) {
-            std::cerr
-                << "confectory: CONFECTORY_BENCH_FRAMES: expected a positive whole number, got '"
-                << b << "'\n";
+        auto n = engine::ParseDecimalInteger(b, 1, kMaxBenchFrames);
+        if (!n) {
+            std::cerr << "confectory: CONFECTORY_BENCH_FRAMES: " << n.error() << '\n';
             return 2;
         }
+        benchFrames = static_cast<long>(*n);
     }
     std::optional<fs::path> dumpPath;
     if (const char* d = std::getenv("CONFECTORY_UI_DUMP"); d && *d) dumpPath = fs::path(d);

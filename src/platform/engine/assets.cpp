@@ -53,6 +53,13 @@ std::vector<AssetsCandidate> AssetsCandidates() {
 }
 
 Result<fs::path> FindAssets() {
+    // A folder named outright must be the one: never passed over for another.
+    if (const char* env = std::getenv("CONFECTORY_ASSETS"); env && *env) {
+        std::error_code ec;
+        if (fs::is_regular_file(fs::path(env) / kAssetsMarker, ec)) return fs::path(env);
+        return Error{std::string("CONFECTORY_ASSETS=") + env +
+                     ": not the game's assets folder (no " + kAssetsMarker + " in it)"};
+    }
     const std::vector<AssetsCandidate> candidates = AssetsCandidates();
     std::string looked;
     for (const AssetsCandidate& c : candidates) {

@@ -27,7 +27,8 @@ struct AssetsCandidate {
 std::vector<AssetsCandidate> AssetsCandidates();
 
 // The first candidate that holds the marker, or an error naming every place
-// looked in.
+// looked in. A $CONFECTORY_ASSETS without the marker is an error of its own:
+// the folder named is never passed over for another.
 Result<std::filesystem::path> FindAssets();
 
 // FindAssets, looked up on first use and kept for the rest of the process.
