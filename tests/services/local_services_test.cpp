@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,19 @@ TEST(AdsSettingsTest, DataDirectoryOverridesTheAssetsAndBadFilesKeepTheValues) {
         EXPECT_NE(lines[0].text.find((dir.path / "ads.json").string()), std::string::npos);
         EXPECT_EQ(lines[0].text.find(base.sdkKey), std::string::npos);
     }
+}
+
+// The note names the signal and holds a backtrace: a line per frame, the
+// signal handler's own among them.
+void ExpectCrashNote(const fs::path& note, int sig) {
+    auto text = engine::ReadAllText(note);
+    ASSERT_TRUE(text.ok()) << text.error();
+    const std::string head =
+        "Confectory stopped on fatal signal " + std::to_string(sig) + "\nBacktrace:\n";
+    ASSERT_EQ(text->rfind(head, 0), 0u) << *text;
+    const std::string trace = text->substr(head.size());
+    EXPECT_GE(std::count(trace.begin(), trace.end(), '\n'), 3) << *text;
+    EXPECT_NE(trace.find("[0x"), std::string::npos) << *text;  // frame addresses
 }
 
 struct DesktopServicesTest : ::testing::Test {
@@ -186,9 +200,7 @@ TEST_F(DesktopServicesTest, StackOverflowWritesACrashNoteToo) {
             std::exit(Recurse(1 << 30));
         },
         ::testing::KilledBySignal(SIGSEGV), "");
-    auto text = engine::ReadAllText(note);
-    ASSERT_TRUE(text.ok()) << text.error();
-    EXPECT_EQ(*text, "Confectory stopped on fatal signal " + std::to_string(SIGSEGV) + "\n");
+    ExpectCrashNote(note, SIGSEGV);
 }
 
 TEST_F(DesktopServicesTest, TheDependencyAnswerArrivesOnTheGameThread) {
@@ -224,9 +236,7 @@ TEST_F(DesktopServicesTest, FatalSignalWritesACrashNoteWhileCollectionIsOn) {
             std::raise(SIGSEGV);
         },
         ::testing::KilledBySignal(SIGSEGV), "");
-    auto text = engine::ReadAllText(note);
-    ASSERT_TRUE(text.ok());
-    EXPECT_EQ(*text, "Confectory stopped on fatal signal " + std::to_string(SIGSEGV) + "\n");
+    ExpectCrashNote(note, SIGSEGV);
 }
 
 }  // namespace

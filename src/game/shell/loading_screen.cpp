@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/shell/crash_notes.h"
 #include "game/state/game_constants.h"
 #include "game/state/save_data_progress.h"
 #include "platform/engine/engine.h"
@@ -19,6 +20,7 @@ const engine::TypeInfo& LoadingScreen::StaticType() {
 
 void LoadingScreen::Start() {
     SaveDataProgress::LoadData();
+    crash_notes::ReportEarlierCrash();
     StartCoroutine(LoadScene());
 }
 

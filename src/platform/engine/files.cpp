@@ -481,31 +481,45 @@ Status RotateBackups(const fs::path& path, int keep) {
     return WriteAllTextAtomic(newest, *text);
 }
 
-Result<fs::path> MoveAside(const fs::path& path, const std::string& suffix) {
-    const fs::path target = WriteTarget(path);
-    if (Status s = CheckLockedFolder(FolderOf(target)); !s) return Error{s.error()};
+Result<fs::path> RenameNoReplace(const fs::path& from, const fs::path& to,
+                                 bool numberBeforeExtension) {
     for (int n = 1; n < 1000; ++n) {
-        fs::path aside = target;
-        aside += suffix;
-        if (n > 1) aside += "-" + std::to_string(n);
+        fs::path name = to;
+        if (n > 1 && numberBeforeExtension) {
+            name = to.parent_path() / to.stem();
+            name += "-" + std::to_string(n);
+            name += to.extension();
+        } else if (n > 1) {
+            name += "-" + std::to_string(n);
+        }
         // A hard link never replaces what is there; then the old name goes.
-        if (::link(target.c_str(), aside.c_str()) == 0) {
-            if (::unlink(target.c_str()) != 0) {
+        if (::link(from.c_str(), name.c_str()) == 0) {
+            if (::unlink(from.c_str()) != 0) {
                 std::string why = ErrnoText();
-                ::unlink(aside.c_str());
-                return Error{Describe(target, "cannot move it aside: " + why)};
+                ::unlink(name.c_str());
+                return Error{Describe(from, "cannot rename it: " + why)};
             }
-            return aside;
+            return name;
         }
         if (errno == EEXIST) continue;
         // No hard links here: a rename, to a name that was free a moment ago.
         struct stat st {};
-        if (::lstat(aside.c_str(), &st) == 0) continue;
-        if (::rename(target.c_str(), aside.c_str()) != 0)
-            return Error{Describe(target, "cannot move it aside: " + ErrnoText())};
-        return aside;
+        if (::lstat(name.c_str(), &st) == 0) continue;
+        if (::rename(from.c_str(), name.c_str()) != 0)
+            return Error{Describe(from, "cannot rename it: " + ErrnoText())};
+        return name;
     }
-    return Error{Describe(target, "cannot move it aside: every name is taken")};
+    return Error{Describe(from, "cannot rename it: every name is taken")};
+}
+
+Result<fs::path> MoveAside(const fs::path& path, const std::string& suffix) {
+    const fs::path target = WriteTarget(path);
+    if (Status s = CheckLockedFolder(FolderOf(target)); !s) return Error{s.error()};
+    fs::path aside = target;
+    aside += suffix;
+    auto moved = RenameNoReplace(target, aside);
+    if (!moved) return Error{moved.error()};
+    return *moved;
 }
 
 int RemoveStaleTemporaries(const fs::path& path) {

@@ -106,6 +106,13 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path);
 std::filesystem::path BackupPath(const std::filesystem::path& path, int n);
 Status RotateBackups(const std::filesystem::path& path, int keep);
 
+// Renames `from` to `to`, or to `to` with "-2", "-3"... (at the end, or
+// before the extension) when that name is taken: nothing is ever replaced.
+// The name it took.
+Result<std::filesystem::path> RenameNoReplace(const std::filesystem::path& from,
+                                              const std::filesystem::path& to,
+                                              bool numberBeforeExtension = false);
+
 // Renames the file a write to `path` lands on to TARGET + `suffix` (a number
 // appended when that name is taken: nothing is ever replaced); the new name.
 Result<std::filesystem::path> MoveAside(const std::filesystem::path& path,

@@ -1,5 +1,6 @@
 #include "platform/services/local.h"
 
+#include <execinfo.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -547,9 +548,13 @@ alignas(16) char g_altStack[64 * 1024];
 stack_t g_previousAltStack{};
 bool g_altStackInstalled = false;
 
+// Only async-signal-safe calls in here: open, write, close, raise, and
+// glibc's backtrace (loaded before any signal can come) and
+// backtrace_symbols_fd, which allocate nothing.
 void OnFatalSignal(int sig) {
     if (g_collect) {
-        int fd = ::open(g_notePath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fd = ::open(g_notePath,
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (fd >= 0) {
             char note[64] = "Confectory stopped on fatal signal ";
             size_t n = std::strlen(note);
@@ -563,6 +568,11 @@ void OnFatalSignal(int sig) {
             while (d) note[n++] = digits[--d];
             note[n++] = '\n';
             [[maybe_unused]] ssize_t w = ::write(fd, note, n);
+            static const char kTrace[] = "Backtrace:\n";
+            w = ::write(fd, kTrace, sizeof kTrace - 1);
+            void* frames[64];
+            const int count = ::backtrace(frames, 64);
+            ::backtrace_symbols_fd(frames, count, fd);
             ::close(fd);
         }
     }
@@ -580,6 +590,9 @@ LocalCrashReporter::LocalCrashReporter(std::optional<std::filesystem::path> note
         return;
     }
     std::memcpy(g_notePath, p.c_str(), p.size() + 1);
+    // The first backtrace loads the unwinder: done here, never in the handler.
+    void* frame[1];
+    (void)::backtrace(frame, 1);
     struct sigaction sa {};
     sa.sa_handler = OnFatalSignal;
     sigemptyset(&sa.sa_mask);
