@@ -128,3 +128,21 @@ TEST(SessionTest, ManyRunsGiveTheSameFiguresWhateverTheThreads) {
     EXPECT_EQ(headless::SpreadTable(three, o), headless::SpreadTable(one, o));
     EXPECT_EQ(headless::SpreadCsv(three), headless::SpreadCsv(one));
 }
+
+// A per-run value reached with no run on the thread is a programming error:
+// a message and a stop, never a start value read or a write dropped.
+TEST(SessionDeathTest, APerRunValueWithNoRunStopsWithAMessage) {
+    static engine::SessionValue<int> value{7};
+    static engine::SessionPointer<engine::Session> pointer;
+    ASSERT_EQ(engine::Session::CurrentOrNull(), nullptr);
+    const char* message = "per-run state used outside any run";
+    EXPECT_DEATH((void)value.Value(), message);
+    EXPECT_DEATH(value = 3, message);
+    EXPECT_DEATH((void)pointer.get(), message);
+    EXPECT_DEATH(pointer = nullptr, message);
+    // Within a run the same statics are that run's own.
+    engine::Engine e;
+    EXPECT_EQ(value.Value(), 7);
+    value = 3;
+    EXPECT_EQ(value.Value(), 3);
+}

@@ -27,7 +27,8 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The current engine's session (asserts that an engine is running).
+    // The current engine's session; with no engine running on this thread, a
+    // message and a stop (per-run state used outside any run is a bug).
     static Session& Current();
     static Session* CurrentOrNull();
 
@@ -74,8 +75,9 @@ class Session {
 
 // A value every session has its own copy of, reached through a static object:
 // `static SessionValue<bool> canShowAds{true};` reads and writes the current
-// session's flag. Without a running engine it reads as its start value and
-// writes go nowhere.
+// session's flag. Reached with no running engine on the thread it is a
+// programming error: a message on standard error and the process stops
+// (Session::Current).
 template <typename V>
 class SessionValue {
   public:
@@ -84,13 +86,7 @@ class SessionValue {
     SessionValue(const SessionValue&) = delete;
     SessionValue& operator=(const SessionValue&) = delete;
 
-    V& Value() const {
-        if (Session* s = Session::CurrentOrNull()) return s->Slot<V>(id_, initial_);
-        // What an access outside any run sees; per thread, so that it races with nothing.
-        static thread_local V scratch{};
-        scratch = initial_;
-        return scratch;
-    }
+    V& Value() const { return Session::Current().Slot<V>(id_, initial_); }
     operator V&() const { return Value(); }
     SessionValue& operator=(V v) {
         Value() = std::move(v);
