@@ -73,9 +73,9 @@ bool ClaimGoal(const std::vector<GoalDef>& defs, int index, GameConstants& recor
 // --- earnings while away ---------------------------------------------------------
 
 struct AwayRules {
-    double factor = 0.5;            // of the idle income
-    int64_t capSeconds = 4 * 3600;  // at most this much away time pays
-    int64_t minSeconds = 60;        // shorter breaks show nothing
+    double factor = 0.5;                     // of the idle income
+    int64_t capSeconds = int64_t{4} * 3600;  // at most this much away time pays
+    int64_t minSeconds = 60;                 // shorter breaks show nothing
 };
 
 // Measured when the save file is read at the start of a run: how long play had
