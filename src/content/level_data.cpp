@@ -127,9 +127,9 @@ engine::Result<ProgressRules> ReadProgressRules(const std::filesystem::path& fil
         return engine::Error{where + "away.factor is missing or not a number from 0 to 10"};
     rules.away.factor = away["factor"].get<double>();
     int64_t capHours = 0, minMinutes = 0;
-    if (auto s = ReadWhole(away, "capHours", "away", 0, 24 * 365, true, capHours); !s)
+    if (auto s = ReadWhole(away, "capHours", "away", 0, int64_t{24} * 365, true, capHours); !s)
         return engine::Error{where + s.error()};
-    if (auto s = ReadWhole(away, "minMinutes", "away", 0, 24 * 60, true, minMinutes); !s)
+    if (auto s = ReadWhole(away, "minMinutes", "away", 0, int64_t{24} * 60, true, minMinutes); !s)
         return engine::Error{where + s.error()};
     rules.away.capSeconds = capHours * 3600;
     rules.away.minSeconds = minMinutes * 60;
