@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kNoteMaxBytes = 64 * 1024;
+constexpr size_t kNoteMaxBytes = size_t{64} * 1024;
 constexpr const char* kKeptPrefix = "crash_note-";
 
 // When the note was written, as YYYYMMDD-HHMMSS local time.

@@ -1,7 +1,10 @@
 #include "platform/services/local.h"
 
-#include <execinfo.h>
 #include <fcntl.h>
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define CONFECTORY_HAVE_BACKTRACE 1
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -568,11 +571,13 @@ void OnFatalSignal(int sig) {
             while (d) note[n++] = digits[--d];
             note[n++] = '\n';
             [[maybe_unused]] ssize_t w = ::write(fd, note, n);
+#ifdef CONFECTORY_HAVE_BACKTRACE
             static const char kTrace[] = "Backtrace:\n";
             w = ::write(fd, kTrace, sizeof kTrace - 1);
             void* frames[64];
             const int count = ::backtrace(frames, 64);
             ::backtrace_symbols_fd(frames, count, fd);
+#endif
             ::close(fd);
         }
     }
@@ -590,9 +595,11 @@ LocalCrashReporter::LocalCrashReporter(std::optional<std::filesystem::path> note
         return;
     }
     std::memcpy(g_notePath, p.c_str(), p.size() + 1);
+#ifdef CONFECTORY_HAVE_BACKTRACE
     // The first backtrace loads the unwinder: done here, never in the handler.
     void* frame[1];
     (void)::backtrace(frame, 1);
+#endif
     struct sigaction sa {};
     sa.sa_handler = OnFatalSignal;
     sigemptyset(&sa.sa_mask);
