@@ -15,6 +15,7 @@ inline engine::Renderable* Draw(engine::GameObject& o, engine::Shape shape, glm:
     r->size = size;
     r->color = color;
     r->offset = offset;
+    r->twoSided = shape == engine::Shape::Quad;  // a lone surface, seen from either side
     return r;
 }
 

@@ -179,3 +179,74 @@ TEST(FirstWindowTest, FitsTheUsableAreaAtNineBySixteenCentred) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which way each triangle winds about its surface's outward normal: +1 when
+// counter-clockwise seen from outside, -1 when clockwise, 0 when degenerate.
+std::vector<int> Windings(const desktop::mesh::Mesh& m) {
+    std::vector<int> out;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const auto& a = m.vertices[m.indices[t]];
+        const auto& b = m.vertices[m.indices[t + 1]];
+        const auto& c = m.vertices[m.indices[t + 2]];
+        const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+        if (glm::length(face) < 1e-7f) {
+            out.push_back(0);
+            continue;
+        }
+        const float along = glm::dot(face, a.normal + b.normal + c.normal);
+        out.push_back(along > 0.0f ? 1 : -1);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Back faces are culled, so every shape's triangles must wind one way about
+// their outward normals, at every tessellation.
+TEST(DesktopMesh, EveryShapeWindsOneWaySeenFromOutside) {
+    using namespace desktop::mesh;
+    const std::vector<std::pair<const char*, Mesh>> shapes = {{"box", Box()},
+                                                              {"plane", Plane()},
+                                                              {"sphere", Sphere()},
+                                                              {"coarse sphere", Sphere(8, 6)},
+                                                              {"cylinder", Cylinder()},
+                                                              {"cone", Cone()},
+                                                              {"capsule", Capsule()},
+                                                              {"torus", Torus()},
+                                                              {"coarse torus", Torus(12, 6)}};
+    for (const auto& [name, m] : shapes) {
+        int faces = 0, wrong = 0;
+        for (int w : Windings(m)) {
+            faces += w != 0;
+            wrong += w == kOutwardWinding * -1;
+        }
+        EXPECT_GT(faces, 0) << name;
+        EXPECT_EQ(wrong, 0) << name << ": " << wrong << " of " << faces
+                            << " triangles wind the other way";
+    }
+}
+
+// Round shapes are tessellated for their size on the screen: the outline of
+// the tessellation picked strays from the true circle by under half a pixel
+// (or it is the finest there is), and a larger shape never gets a coarser one.
+TEST(DesktopMesh, RoundShapesAreTessellatedForTheirSizeOnTheScreen) {
+    using namespace desktop::mesh;
+    size_t last = 0;
+    for (float r = 0.0f; r <= 400.0f; r += 0.5f) {
+        const size_t d = DetailFor(r);
+        ASSERT_LT(d, kDetails);
+        EXPECT_GE(d, last) << r;
+        last = d;
+        const float n = static_cast<float>(kAround[d]);
+        if (d + 1 < kDetails) {
+            EXPECT_LE(r * (1.0f - std::cos(kPi / n)), 0.5f) << r << " px";
+        }
+    }
+    EXPECT_EQ(DetailFor(2.0f), 0u);              // a far sweet: the coarsest
+    EXPECT_EQ(DetailFor(200.0f), kDetails - 1);  // close up: the full detail
+    for (size_t d = 0; d + 1 < kDetails; ++d)
+        EXPECT_LT(Sphere(kAround[d], kSphereRings[d]).indices.size(),
+                  Sphere(kAround[d + 1], kSphereRings[d + 1]).indices.size());
+}

@@ -222,6 +222,7 @@ class Host {
     SDL_Window* window_;
     bool minimised_ = false;
     bool running_ = true;
+    uint64_t drawTicks_ = 0;  // the last frame's renderer.Draw, performance-counter ticks
     std::vector<Pointer> pointers_;
     std::map<SDL_FingerID, int> fingerIds_;
     engine::Handle<engine::Component> pressedButton_;
@@ -670,7 +671,9 @@ FrameEnd Host::Frame(double delta) {
     if (engine.QuitRequested()) return FrameEnd::Quit;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
+    const uint64_t drawStart = SDL_GetPerformanceCounter();
     renderer.Draw(engine, w, h, AdvertPanels());
+    drawTicks_ = SDL_GetPerformanceCounter() - drawStart;
     return FrameEnd::Drawn;
 }
 
@@ -690,7 +693,7 @@ int Host::Loop() {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const uint64_t start = SDL_GetPerformanceCounter();
     uint64_t last = start;
-    double workTotal = 0, frameTotal = 0;
+    double workTotal = 0, frameTotal = 0, drawTotal = 0, finishTotal = 0;
     long frames = 0, measured = 0;
     int status = 0;
     while (running_) {
@@ -707,7 +710,9 @@ int Host::Loop() {
         if (end == FrameEnd::Idle) continue;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
+        const uint64_t finishStart = SDL_GetPerformanceCounter();
         glFinish();
+        const uint64_t finished = SDL_GetPerformanceCounter();
         if (dumpPath && frames % 15 == 0) DumpButtons(*dumpPath, w, h);
         const double work = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
         // The benchmark measures level frames only, not the loading screen.
@@ -716,6 +721,8 @@ int Host::Loop() {
             if (measured > 0) {
                 workTotal += work;
                 frameTotal += delta;
+                drawTotal += static_cast<double>(drawTicks_) / freq;
+                finishTotal += static_cast<double>(finished - finishStart) / freq;
             }
             ++measured;
         }
@@ -733,6 +740,11 @@ int Host::Loop() {
                 engine.ActiveScene()->Name().c_str(), benchFrames,
                 workTotal / static_cast<double>(benchFrames) * 1e3,
                 frameTotal / static_cast<double>(benchFrames) * 1e3, vsync ? "on" : "off");
+            std::printf(
+                "of which drawing (the renderer's calls) %.3f ms and waiting for the driver to "
+                "finish %.3f ms; %zu triangles in the last frame\n",
+                drawTotal / static_cast<double>(benchFrames) * 1e3,
+                finishTotal / static_cast<double>(benchFrames) * 1e3, renderer.Triangles());
             const Resident res = ReadResident();
             const int64_t driver = res.driverFilesKb + g_driverSetupKb;
             std::printf(
@@ -851,19 +863,13 @@ int Run(const Options& options) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    // No multisampling: the renderer anti-aliases the 3D picture in a post pass.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     const int64_t anonBefore = ReadResident().anonymousKb;
     const WindowPlace place = FirstWindowPlace(options);
     SDL_Window* window = SDL_CreateWindow("Confectory", place.x, place.y, place.w, place.h,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-    if (!window) {
-        // Retry without multisampling before giving up.
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        window = SDL_CreateWindow("Confectory", place.x, place.y, place.w, place.h,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-    }
     if (!window) {
         NoWindow(SDL_GetError());
         SDL_Quit();

@@ -10,17 +10,21 @@ namespace desktop {
 
 namespace {
 
+// The quad's corners and texture coordinates come as uniforms and the vertex
+// index picks one: drawing a quad changes no buffer, so a software driver
+// never waits for earlier draws before the next.
 const char* kFlatVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
 uniform mat4 uMatrix;
 uniform vec2 uRectSize;
+uniform vec3 uCorners[4];
+uniform vec2 uUvs[4];
 out vec2 vUv;
 out vec2 vLocal;
 void main() {
-    vUv = aUv;
-    vLocal = aUv * uRectSize;
-    gl_Position = uMatrix * vec4(aPos, 1.0);
+    int i = gl_VertexID;
+    vUv = uUvs[i];
+    vLocal = vec2(i == 1 || i == 2 ? 1.0 : 0.0, i >= 2 ? 1.0 : 0.0) * uRectSize;
+    gl_Position = uMatrix * vec4(uCorners[i], 1.0);
 }
 )";
 
@@ -56,7 +60,6 @@ void main() {
 }  // namespace
 
 FlatPainter::~FlatPainter() {
-    glDeleteBuffers(1, &quadVbo_);
     glDeleteVertexArrays(1, &quadVao_);
     glDeleteProgram(program_);
 }
@@ -65,17 +68,7 @@ std::string FlatPainter::Init() {
     std::string error;
     program_ = LinkProgram(kFlatVertex, kFlatFragment, error);
     if (!error.empty()) return error;
-    glGenVertexArrays(1, &quadVao_);
-    glBindVertexArray(quadVao_);
-    glGenBuffers(1, &quadVbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-    glBufferData(GL_ARRAY_BUFFER, 20 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), BufferOffset(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
-                          BufferOffset(3 * sizeof(float)));
-    glBindVertexArray(0);
+    glGenVertexArrays(1, &quadVao_);  // no attributes: core profiles still need one bound
     return {};
 }
 
@@ -91,12 +84,11 @@ void FlatPainter::SetReference(glm::vec2 reference) {
 
 void FlatPainter::Quad(const glm::mat4& matrix, const std::array<glm::vec3, 4>& corners,
                        const FlatDraw& d, glm::vec4 uv) {
-    const float v[] = {corners[0].x, corners[0].y, corners[0].z, uv.x, uv.y,
-                       corners[1].x, corners[1].y, corners[1].z, uv.z, uv.y,
-                       corners[2].x, corners[2].y, corners[2].z, uv.z, uv.w,
-                       corners[3].x, corners[3].y, corners[3].z, uv.x, uv.w};
+    const float uvs[] = {uv.x, uv.y, uv.z, uv.y, uv.z, uv.w, uv.x, uv.w};
     glUseProgram(program_);
     glUniformMatrix4fv(u_(program_, "uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+    glUniform3fv(u_(program_, "uCorners"), 4, glm::value_ptr(corners[0]));
+    glUniform2fv(u_(program_, "uUvs"), 4, uvs);
     glUniform4fv(u_(program_, "uColor"), 1, glm::value_ptr(d.color));
     glUniform1i(u_(program_, "uTextured"), d.texture ? 1 : 0);
     glUniform1i(u_(program_, "uTex"), 0);
@@ -108,8 +100,6 @@ void FlatPainter::Quad(const glm::mat4& matrix, const std::array<glm::vec3, 4>& 
         glBindTexture(GL_TEXTURE_2D, d.texture);
     }
     glBindVertexArray(quadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(v), v);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }
 

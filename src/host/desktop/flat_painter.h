@@ -26,6 +26,8 @@ struct FlatDraw {
 struct View3D {
     glm::mat4 viewProj{1.0f};
     glm::vec3 position{0.0f}, right{1, 0, 0}, up{0, 1, 0};
+    // Screen pixels that one metre at one metre's depth spans.
+    float focalPixels = 1.0f;
 };
 
 class FlatPainter {
@@ -63,7 +65,7 @@ class FlatPainter {
 
   private:
     GLuint program_ = 0;
-    GLuint quadVao_ = 0, quadVbo_ = 0;
+    GLuint quadVao_ = 0;
     Uniforms u_;
     glm::mat4 screen_{1.0f};  // window pixels to clip space
     float sx_ = 1, sy_ = 1;   // reference pixels to window pixels

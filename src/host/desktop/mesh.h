@@ -2,7 +2,10 @@
 // Unit meshes of the solid shapes, generated in code. Each fits the box from
 // -0.5 to 0.5 on every axis (a renderable's size scales it to metres); round
 // shapes stand along y. Header-only so the unit tests can reach it.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
@@ -22,13 +25,19 @@ struct Mesh {
 
 constexpr float kPi = 3.14159265358979f;
 
+// Seen from outside, every triangle of every shape winds this way: +1
+// counter-clockwise about its outward normal, -1 clockwise. The renderer's
+// back-face culling relies on it.
+constexpr int kOutwardWinding = 1;
+
 inline void Quad(Mesh& m, glm::vec3 origin, glm::vec3 u, glm::vec3 v, glm::vec3 n) {
     auto base = static_cast<uint32_t>(m.vertices.size());
     m.vertices.push_back({origin, n, {0, 0}});
     m.vertices.push_back({origin + u, n, {1, 0}});
     m.vertices.push_back({origin + u + v, n, {1, 1}});
     m.vertices.push_back({origin + v, n, {0, 1}});
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+    // Counter-clockwise about n (u x v points against n).
+    for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) m.indices.push_back(base + i);
 }
 
 inline Mesh Box() {
@@ -128,6 +137,26 @@ inline Mesh Torus(int segments = 32, int sides = 12) {
             {0.35f + 0.15f * std::cos(a), 0.15f * std::sin(a), std::cos(a), std::sin(a)});
     }
     return Lathe(profile, segments);
+}
+
+// Round shapes come in kDetails tessellations, coarsest first; the finest is
+// each shape's full detail. Segments around for each:
+constexpr size_t kDetails = 4;
+constexpr std::array<int, kDetails> kAround = {8, 12, 16, 24};
+constexpr std::array<int, kDetails> kSphereRings = {6, 8, 10, 16};
+constexpr std::array<int, kDetails> kCapRings = {2, 3, 4, 8};
+constexpr std::array<int, kDetails> kTorusAround = {12, 16, 24, 32};
+constexpr std::array<int, kDetails> kTorusSides = {6, 8, 10, 12};
+
+// The tessellation for a round shape `pixels` in radius on the screen: the
+// coarsest whose outline strays from the true curve by under half a pixel
+// (a polygon of n sides strays from its circle of radius r by r (1 - cos(pi/n)),
+// about r pi^2 / (2 n^2), so n >= pi sqrt(r)), never finer than the finest.
+inline size_t DetailFor(float pixels) {
+    const float need = kPi * std::sqrt(std::max(pixels, 0.0f));
+    for (size_t i = 0; i < kDetails; ++i)
+        if (static_cast<float>(kAround[i]) >= need) return i;
+    return kDetails - 1;
 }
 
 }  // namespace desktop::mesh

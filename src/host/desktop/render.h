@@ -44,6 +44,8 @@ class Renderer {
     // One line of text measured with the game's fonts, in reference pixels.
     glm::vec2 MeasureText(const std::string& line, float size, bool bold);
     glm::vec2 Reference() const { return reference_; }
+    // Triangles of the last frame's solids.
+    size_t Triangles() const;
     Rect GameArea() const { return area_; }
 
   private:

@@ -37,6 +37,7 @@ uniform mat4 uModel;
 uniform mat3 uNormalMat;
 #endif
 uniform mat4 uViewProj;
+invariant gl_Position;  // the depth pass and the shading pass meet exactly
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
@@ -104,12 +105,18 @@ void main() {
 }
 )";
 
+// The depth pass: the lit vertex shader's placement, no shading at all.
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
 }  // namespace
 
 ScenePainter::~ScenePainter() {
-    for (auto& [k, m] : meshes_) Release(m);
-    glDeleteProgram(lit_);
-    glDeleteProgram(litInstanced_);
+    for (auto& shape : meshes_)
+        for (GpuMesh& m : shape)
+            if (m.vao) Release(m);
+    for (GLuint p : {lit_, litInstanced_, depth_, depthInstanced_}) glDeleteProgram(p);
     glDeleteBuffers(1, &instanceVbo_);
 }
 
@@ -121,18 +128,30 @@ std::string ScenePainter::Init() {
     const std::string instancedFragment = WithDefine(kLitFragment, "INSTANCED");
     litInstanced_ = LinkProgram(instancedVertex.c_str(), instancedFragment.c_str(), error);
     if (!error.empty()) return error;
+    depth_ = LinkProgram(kLitVertex, kDepthFragment, error);
+    if (!error.empty()) return error;
+    depthInstanced_ = LinkProgram(instancedVertex.c_str(), kDepthFragment, error);
+    if (!error.empty()) return error;
     glGenBuffers(1, &instanceVbo_);
-    meshes_[engine::Shape::Box] = Upload(mesh::Box());
-    meshes_[engine::Shape::Sphere] = Upload(mesh::Sphere());
-    meshes_[engine::Shape::Cylinder] = Upload(mesh::Cylinder());
-    meshes_[engine::Shape::Cone] = Upload(mesh::Cone());
-    meshes_[engine::Shape::Capsule] = Upload(mesh::Capsule());
-    meshes_[engine::Shape::Torus] = Upload(mesh::Torus());
-    meshes_[engine::Shape::Quad] = Upload(mesh::Plane());
+    auto set = [&](engine::Shape shape, size_t detail, const mesh::Mesh& m) {
+        const auto i = static_cast<size_t>(shape);
+        meshes_[i][detail] = Upload(m);
+        details_[i] = std::max(details_[i], detail + 1);
+    };
+    set(engine::Shape::Box, 0, mesh::Box());
+    set(engine::Shape::Quad, 0, mesh::Plane());
+    for (size_t d = 0; d < mesh::kDetails; ++d) {
+        set(engine::Shape::Sphere, d, mesh::Sphere(mesh::kAround[d], mesh::kSphereRings[d]));
+        set(engine::Shape::Cylinder, d, mesh::Cylinder(mesh::kAround[d]));
+        set(engine::Shape::Cone, d, mesh::Cone(mesh::kAround[d]));
+        set(engine::Shape::Capsule, d, mesh::Capsule(mesh::kAround[d], mesh::kCapRings[d]));
+        set(engine::Shape::Torus, d, mesh::Torus(mesh::kTorusAround[d], mesh::kTorusSides[d]));
+    }
     return {};
 }
 
-View3D ScenePainter::SetCamera(engine::Engine& engine, float aspect, glm::vec4& clear) {
+View3D ScenePainter::SetCamera(engine::Engine& engine, float aspect, float pixelsHigh,
+                               glm::vec4& clear) {
     View3D view;
     engine::Camera* cam = engine::Camera::main();
     if (!cam) {
@@ -143,7 +162,9 @@ View3D ScenePainter::SetCamera(engine::Engine& engine, float aspect, glm::vec4& 
             }
     }
     if (cam) {
-        view.viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
+        const glm::mat4 projection = cam->ProjectionMatrix(aspect);
+        view.viewProj = projection * cam->ViewMatrix();
+        view.focalPixels = projection[1][1] * pixelsHigh * 0.5f;
         engine::GameObject* go = cam->gameObject();
         view.position = go->Position();
         view.right = go->Right();
@@ -168,90 +189,113 @@ View3D ScenePainter::SetCamera(engine::Engine& engine, float aspect, glm::vec4& 
     glm::vec3 dir = glm::normalize(glm::vec3(0.0f, 0.9f, -1.0f));
     view.position = centre + dir * radius * 2.2f;
     glm::mat4 look = glm::lookAtLH(view.position, centre, glm::vec3(0, 1, 0));
-    view.viewProj = glm::perspectiveLH_NO(glm::radians(60.0f), aspect, 0.1f, 500.0f) * look;
+    const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(60.0f), aspect, 0.1f, 500.0f);
+    view.viewProj = projection * look;
+    view.focalPixels = projection[1][1] * pixelsHigh * 0.5f;
     view.right = glm::vec3(look[0][0], look[1][0], look[2][0]);
     view.up = glm::vec3(look[0][1], look[1][1], look[2][1]);
     clear = {0.55f, 0.75f, 0.95f, 1.0f};
     return view;
 }
 
-// Where a solid is drawn: its object's placement under the display poses
-// above it, then its offset and size.
-glm::mat4 ScenePainter::ModelOf(const Solid& s) {
-    return s.pose * s.go->LocalToWorld() * glm::translate(glm::mat4(1.0f), s.r->offset) *
-           glm::scale(glm::mat4(1.0f), s.r->size);
+const GpuMesh* ScenePainter::MeshOf(const Solid& s) const {
+    const auto shape = static_cast<size_t>(s.r->shape);
+    if (shape >= kShapes || details_[shape] == 0) return nullptr;
+    const GpuMesh& m = meshes_[shape][std::min(s.detail, details_[shape] - 1)];
+    return m.vao ? &m : nullptr;
 }
 
-void ScenePainter::DrawSolid(const Solid& s) {
+void ScenePainter::DrawSolid(const Solid& s, bool depthOnly) {
+    const GpuMesh* gpu = MeshOf(s);
+    if (!gpu) return;
     const engine::Renderable& r = *s.r;
-    auto it = meshes_.find(r.shape);
-    if (it == meshes_.end()) return;
-    const glm::mat4 model = ModelOf(s);
-    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
-    glm::vec4 color = r.color;
-    int pattern = 0;
-    glm::vec2 offset(0.0f);
-    glm::vec2 repeat(1.0f);
-    int scrollU = 0;
-    if (r.material) {
-        color = r.material->color;
-        offset = r.material->GetTextureOffset("_MainTex");
-        if (r.material->texture == "belt") pattern = 1;
-        if (r.material->texture == "stripes") pattern = 2;
-        glm::vec3 scale = s.go->LossyScale() * r.size;
-        repeat = {std::max(1.0f, std::round(std::abs(scale.x) * 2.0f)),
-                  std::max(1.0f, std::round(std::abs(scale.z) * 2.0f))};
-        scrollU = std::abs(offset.x) > std::abs(offset.y) ? 1 : 0;
+    const GLuint program = depthOnly ? depth_ : lit_;
+    glUniformMatrix4fv(u_(program, "uModel"), 1, GL_FALSE, glm::value_ptr(s.model));
+    if (!depthOnly) {
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(s.model)));
+        glm::vec4 color = r.color;
+        int pattern = 0;
+        glm::vec2 offset(0.0f);
+        glm::vec2 repeat(1.0f);
+        int scrollU = 0;
+        if (r.material) {
+            color = r.material->color;
+            offset = r.material->GetTextureOffset("_MainTex");
+            if (r.material->texture == "belt") pattern = 1;
+            if (r.material->texture == "stripes") pattern = 2;
+            glm::vec3 scale = s.go->LossyScale() * r.size;
+            repeat = {std::max(1.0f, std::round(std::abs(scale.x) * 2.0f)),
+                      std::max(1.0f, std::round(std::abs(scale.z) * 2.0f))};
+            scrollU = std::abs(offset.x) > std::abs(offset.y) ? 1 : 0;
+        }
+        glUniformMatrix3fv(u_(lit_, "uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+        glUniform4fv(u_(lit_, "uColor"), 1, glm::value_ptr(color));
+        glUniform1f(u_(lit_, "uShininess"), r.shininess);
+        glUniform1i(u_(lit_, "uPattern"), pattern);
+        glUniform2f(u_(lit_, "uOffset"), offset.x, offset.y);
+        glUniform2f(u_(lit_, "uRepeat"), repeat.x, repeat.y);
+        glUniform1i(u_(lit_, "uScrollU"), scrollU);
+        triangles_ += static_cast<size_t>(gpu->count / 3);
     }
-    glUniformMatrix4fv(u_(lit_, "uModel"), 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix3fv(u_(lit_, "uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-    glUniform4fv(u_(lit_, "uColor"), 1, glm::value_ptr(color));
-    glUniform1f(u_(lit_, "uShininess"), r.shininess);
-    glUniform1i(u_(lit_, "uPattern"), pattern);
-    glUniform2f(u_(lit_, "uOffset"), offset.x, offset.y);
-    glUniform2f(u_(lit_, "uRepeat"), repeat.x, repeat.y);
-    glUniform1i(u_(lit_, "uScrollU"), scrollU);
-    glBindVertexArray(it->second.vao);
-    glDrawElements(GL_TRIANGLES, it->second.count, GL_UNSIGNED_INT, nullptr);
+    if (s.twoSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    glBindVertexArray(gpu->vao);
+    glDrawElements(GL_TRIANGLES, gpu->count, GL_UNSIGNED_INT, nullptr);
 }
 
-// A plain opaque solid goes into its shape's instance list.
+// A plain opaque solid goes into the instance list of its sidedness, shape
+// and tessellation.
 void ScenePainter::AddInstance(const Solid& s) {
     const engine::Renderable& r = *s.r;
-    const glm::mat4 model = ModelOf(s);
-    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
+    const auto shape = static_cast<size_t>(r.shape);
+    if (shape >= kShapes || details_[shape] == 0) return;
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(s.model)));
     Instance in;
-    std::memcpy(in.model, glm::value_ptr(model), sizeof in.model);
+    std::memcpy(in.model, glm::value_ptr(s.model), sizeof in.model);
     std::memcpy(in.normal, glm::value_ptr(normalMat), sizeof in.normal);
     std::memcpy(in.color, glm::value_ptr(r.color), sizeof in.color);
     in.shininess = r.shininess;
-    byShape_[static_cast<size_t>(r.shape) % byShape_.size()].push_back(in);
+    const size_t detail = std::min(s.detail, details_[shape] - 1);
+    buckets_[((s.twoSided ? kShapes : 0) + shape) * mesh::kDetails + detail].push_back(in);
 }
 
-// Like solids in one draw each: one upload of all instances, then a draw per shape.
-void ScenePainter::DrawInstanced(const View3D& view) {
-    instances_.clear();
-    for (auto& list : byShape_) instances_.insert(instances_.end(), list.begin(), list.end());
+// Like solids in one draw each: one upload of all instances, then a draw per
+// bucket. The depth pass comes first and uploads; the shading pass reuses it.
+void ScenePainter::DrawInstanced(const View3D& view, bool depthOnly) {
+    if (depthOnly) {  // the first pass
+        instances_.clear();
+        for (auto& list : buckets_) instances_.insert(instances_.end(), list.begin(), list.end());
+    }
     if (instances_.empty()) return;
-    glUseProgram(litInstanced_);
-    glUniformMatrix4fv(u_(litInstanced_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-    glUniform3f(u_(litInstanced_, "uLightDir"), -0.35f, -1.0f, 0.45f);
-    glUniform3fv(u_(litInstanced_, "uCamPos"), 1, glm::value_ptr(view.position));
-    glUniform1i(u_(litInstanced_, "uPattern"), 0);
+    const GLuint program = depthOnly ? depthInstanced_ : litInstanced_;
+    glUseProgram(program);
+    glUniformMatrix4fv(u_(program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    if (!depthOnly) {
+        glUniform3f(u_(program, "uLightDir"), -0.35f, -1.0f, 0.45f);
+        glUniform3fv(u_(program, "uCamPos"), 1, glm::value_ptr(view.position));
+        glUniform1i(u_(program, "uPattern"), 0);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
-                 instances_.data(), GL_STREAM_DRAW);
+    if (depthOnly)
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                     instances_.data(), GL_STREAM_DRAW);
     size_t first = 0;
-    for (size_t shape = 0; shape < byShape_.size(); ++shape) {
-        const size_t n = byShape_[shape].size();
+    for (size_t b = 0; b < buckets_.size(); ++b) {
+        const size_t n = buckets_[b].size();
         if (n == 0) continue;
-        auto it = meshes_.find(static_cast<engine::Shape>(shape));
-        if (it != meshes_.end()) {
-            glBindVertexArray(it->second.instancedVao);
-            PointInstances(first);
-            glDrawElementsInstanced(GL_TRIANGLES, it->second.count, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(n));
-        }
+        const bool twoSided = b >= kShapes * mesh::kDetails;
+        const GpuMesh& m = meshes_[(b / mesh::kDetails) % kShapes][b % mesh::kDetails];
+        if (twoSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        glBindVertexArray(m.instancedVao);
+        PointInstances(first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(n));
+        if (!depthOnly) triangles_ += static_cast<size_t>(m.count / 3) * n;
         first += n;
     }
     glBindVertexArray(0);
@@ -259,7 +303,8 @@ void ScenePainter::DrawInstanced(const View3D& view) {
 
 // Sorts an object's solids into the frame's lists and notes its texts and
 // bursts, then its children's, carrying the display poses down.
-void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentPose, bool posed) {
+void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentPose, bool posed,
+                          const View3D& view) {
     if (!go->ActiveSelf()) return;
     glm::mat4 pose = parentPose;
     for (auto& c : go->Components()) {
@@ -272,21 +317,35 @@ void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentPose, b
     for (auto& c : go->Components()) {
         if (!c->IsAlive() || !c->Enabled()) continue;
         if (auto* r = dynamic_cast<engine::Renderable*>(c.get()); r && r->visible) {
-            const Solid s{go, r, posed ? pose : glm::mat4(1.0f)};
+            const glm::mat4 placed = go->LocalToWorld() *
+                                     glm::translate(glm::mat4(1.0f), r->offset) *
+                                     glm::scale(glm::mat4(1.0f), r->size);
+            Solid s{go, r, posed ? pose * placed : placed, mesh::kDetails - 1, r->twoSided};
+            // A mirrored placement turns its triangles' winding round.
+            s.twoSided |= glm::determinant(glm::mat3(s.model)) < 0.0f;
+            if (r->shape != engine::Shape::Box && r->shape != engine::Shape::Quad) {
+                const float radius = 0.5f * std::max({glm::length(glm::vec3(s.model[0])),
+                                                      glm::length(glm::vec3(s.model[1])),
+                                                      glm::length(glm::vec3(s.model[2]))});
+                const float depth = (view.viewProj * s.model[3]).w;
+                s.detail = mesh::DetailFor(radius * view.focalPixels / std::max(depth, 0.05f));
+            }
             float a = r->material ? r->material->color.a : r->color.a;
-            if (a < 0.999f)
+            if (a < 0.999f) {
+                s.twoSided = true;  // the far side shows through
                 clearSolids_.push_back(s);
-            else if (r->material)
+            } else if (r->material) {
                 patterned_.push_back(s);
-            else
+            } else {
                 AddInstance(s);
+            }
         } else if (dynamic_cast<engine::WorldText*>(c.get())) {
             labels_.push_back(go);
         } else if (dynamic_cast<engine::ParticleSystem*>(c.get())) {
             bursts_.push_back(go);
         }
     }
-    for (auto& child : go->Children()) Gather(child.get(), pose, posed);
+    for (auto& child : go->Children()) Gather(child.get(), pose, posed, view);
 }
 
 void ScenePainter::Draw(engine::Engine& engine, const View3D& view) {
@@ -294,24 +353,37 @@ void ScenePainter::Draw(engine::Engine& engine, const View3D& view) {
     patterned_.clear();
     labels_.clear();
     bursts_.clear();
-    for (auto& list : byShape_) list.clear();
+    for (auto& list : buckets_) list.clear();
+    triangles_ = 0;
     for (engine::Scene* scene : engine.LoadedScenes())
-        for (auto& root : scene->Roots()) Gather(root.get(), glm::mat4(1.0f), false);
+        for (auto& root : scene->Roots()) Gather(root.get(), glm::mat4(1.0f), false, view);
+    // Seen from outside the meshes wind one way; the game's world is
+    // left-handed, which shows that way as clockwise.
+    glFrontFace(mesh::kOutwardWinding > 0 ? GL_CW : GL_CCW);
+    glCullFace(GL_BACK);
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    DrawInstanced(view);
+    // First the opaque solids' depth alone, then their shading where they
+    // are nearest: a pixel covered many times is shaded once.
+    glDepthFunc(GL_LESS);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    DrawInstanced(view, true);
+    glUseProgram(depth_);
+    glUniformMatrix4fv(u_(depth_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    for (const Solid& s : patterned_) DrawSolid(s, true);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    DrawInstanced(view, false);
     glUseProgram(lit_);
     glUniformMatrix4fv(u_(lit_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
     glUniform3f(u_(lit_, "uLightDir"), -0.35f, -1.0f, 0.45f);
     glUniform3fv(u_(lit_, "uCamPos"), 1, glm::value_ptr(view.position));
-    for (const Solid& s : patterned_) DrawSolid(s);
+    for (const Solid& s : patterned_) DrawSolid(s, false);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glUseProgram(lit_);
-    for (const Solid& s : clearSolids_) DrawSolid(s);
+    for (const Solid& s : clearSolids_) DrawSolid(s, false);
+    glDisable(GL_CULL_FACE);
 }
 
 }  // namespace desktop

@@ -3,7 +3,6 @@
 // instanced by shape, patterned ones one by one, see-through ones last. It
 // also gathers, in the same walk, the world texts and bursts drawn after it.
 #include <array>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "host/desktop/flat_painter.h"
 #include "host/desktop/gl_program.h"
 #include "host/desktop/gpu_mesh.h"
+#include "host/desktop/mesh.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/renderable.h"
 
@@ -25,36 +25,45 @@ class ScenePainter {
 
     std::string Init();
     // The main camera's view (or one framing everything when there is none)
-    // and the colour the game area clears to.
-    View3D SetCamera(engine::Engine& engine, float aspect, glm::vec4& clear);
+    // over a game area `pixelsHigh` tall, and the colour the area clears to.
+    View3D SetCamera(engine::Engine& engine, float aspect, float pixelsHigh, glm::vec4& clear);
     // Draws the solids; leaves depth testing on, depth writes and blending
     // set for the see-through marks that follow.
     void Draw(engine::Engine& engine, const View3D& view);
 
     const std::vector<engine::GameObject*>& Labels() const { return labels_; }
     const std::vector<engine::GameObject*>& Bursts() const { return bursts_; }
+    // Triangles the last frame's solids took (their tessellation for their size).
+    size_t Triangles() const { return triangles_; }
 
   private:
+    static constexpr size_t kShapes = 7;
     struct Solid {
         engine::GameObject* go;
         const engine::Renderable* r;
-        glm::mat4 pose;  // the display poses of the object and its parents
+        glm::mat4 model;
+        size_t detail;
+        bool twoSided;  // drawn from both sides: marked so, or placed mirrored
     };
-    void Gather(engine::GameObject* go, const glm::mat4& pose, bool posed);
-    static glm::mat4 ModelOf(const Solid& s);
-    void DrawSolid(const Solid& s);
+    void Gather(engine::GameObject* go, const glm::mat4& pose, bool posed, const View3D& view);
+    const GpuMesh* MeshOf(const Solid& s) const;
+    void DrawSolid(const Solid& s, bool depthOnly);
     void AddInstance(const Solid& s);
-    void DrawInstanced(const View3D& view);
+    void DrawInstanced(const View3D& view, bool depthOnly);
 
-    GLuint lit_ = 0, litInstanced_ = 0;
+    GLuint lit_ = 0, litInstanced_ = 0, depth_ = 0, depthInstanced_ = 0;
     GLuint instanceVbo_ = 0;
     Uniforms u_;
-    std::map<engine::Shape, GpuMesh> meshes_;
+    // Per shape, its tessellations (one for flat-sided shapes).
+    std::array<std::array<GpuMesh, mesh::kDetails>, kShapes> meshes_{};
+    std::array<size_t, kShapes> details_{};
     // Kept from frame to frame so that drawing allocates nothing once warm.
     std::vector<Solid> clearSolids_, patterned_;
     std::vector<engine::GameObject*> labels_, bursts_;
-    std::array<std::vector<Instance>, 8> byShape_;
+    // Instance lists by sidedness, shape and tessellation.
+    std::array<std::vector<Instance>, 2 * kShapes * mesh::kDetails> buckets_;
     std::vector<Instance> instances_;
+    size_t triangles_ = 0;
 };
 
 // Every active object of the loaded scenes, parents before children.

@@ -43,6 +43,10 @@ class Renderable : public Component {
     std::shared_ptr<Material> material;  // when set, its colour and texture win
     float shininess = 16.0f;
     bool visible = true;
+    // Drawn from both sides. Closed solids are seen only from outside, so a
+    // host may skip their back faces; a lone surface (a quad) seen from
+    // behind is marked two-sided. See-through solids always are.
+    bool twoSided = false;
 };
 
 // A pose laid over how an object and everything under it look, in world
