@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ void BM_FrameWithIdleComponents(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
     engine::GameObject* root = e.CreateObject("root");
     for (int i = 0; i < n; ++i) root->CreateChild("c")->AddComponent<Idle>();
-    e.Step(std::chrono::nanoseconds(16'666'667));  // first run of every component
-    for (auto _ : state) e.Step(std::chrono::nanoseconds(16'666'667));
+    e.Step(engine::kFrame);  // first run of every component
+    for (auto _ : state) e.Step(engine::kFrame);
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_FrameWithIdleComponents)->Arg(1000);

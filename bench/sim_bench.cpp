@@ -10,6 +10,7 @@
 #include "game/factory/game_controller.h"
 #include "game/state/game_constants.h"
 #include "host/headless/simulate.h"
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/log.h"
 #include "platform/engine/physics.h"
 
@@ -63,7 +64,7 @@ void BM_FullLevelFrame(benchmark::State& state) {
         content::RegisterScenes(*e);
         GameConstants::Instance().Level().machineCounters = {2, 2, 2, 2, 2, 2, 2};
         e->LoadSceneNow(content::LevelScene(0));
-        const std::chrono::nanoseconds frame{16'666'667};
+        const std::chrono::nanoseconds frame = engine::kFrame;
         double nextSale = 60.0;
         auto run = [&](double until) {
             while (e->GameTime() < until) {

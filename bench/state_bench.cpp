@@ -9,6 +9,7 @@
 #include "game/state/save_data_progress.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/files.h"
+#include "platform/engine/frame_stepper.h"
 #include "platform/engine/log.h"
 
 namespace {
@@ -49,7 +50,7 @@ void BM_StartupToFirstLevelFrame(benchmark::State& state) {
         content::RegisterScenes(*e);
         GameConstants::Instance().Level().machineCounters = {14, 0, 0, 0, 0, 0, 0};
         e->LoadSceneNow(content::LevelScene(0));
-        e->Step(std::chrono::nanoseconds(16'666'667));
+        e->Step(engine::kFrame);
         state.PauseTiming();
         e.reset();
         state.ResumeTiming();
