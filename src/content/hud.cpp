@@ -35,6 +35,7 @@ constexpr glm::vec4 kPurple{0.45f, 0.25f, 0.68f, 1.0f};
 constexpr glm::vec4 kTeal{0.05f, 0.36f, 0.40f, 1.0f};
 constexpr glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.55f};
 constexpr glm::vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
+constexpr glm::vec4 kDisabledGrey{0.40f, 0.38f, 0.44f, 1.0f};  // a control out of use here
 constexpr glm::vec4 kFilm{0.10f, 0.08f, 0.14f, 0.30f};
 
 // The HUD's grid, in reference pixels: the top row, the boost column on the
@@ -202,6 +203,10 @@ UI_Controller* BuildHud(engine::Scene& scene) {
         ButtonAt(root, "PreviousLevelBtn", {0.0f, 1.0f}, kLevelSize,
                  {16 + kLevelSize.x * 0.5f, -kTopRowY}, kPurple, ui, "PreviousLevel");
     Caption(prev, "Label", "Prev level", {0.5f, 0.5f}, {140, 40}, 20, kWhite);
+    // The first level has none before it: the control looks out of use there
+    // (a tap still says so, with the denied shake).
+    if (GameConstants::Instance().selectedLevel <= 0)
+        prev->GetComponent<engine::Image>()->color = kDisabledGrey;
 
     const glm::vec2 nextAt{-16 - kLevelSize.x * 0.5f, -kTopRowY};
     GameObject* lock = ButtonAt(root, "NextLevelBtnLock", {1.0f, 1.0f}, kLevelSize, nextAt, kPurple,

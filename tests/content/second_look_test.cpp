@@ -4,6 +4,7 @@
 // shop button after a restart during the tutorial, buyers passing each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -395,6 +396,30 @@ TEST_F(SecondLookTest, StoreAndMarketExplainThemselves) {
         Run(0.1);
         EXPECT_EQ(label->text, want);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Prev level does nothing on the first level and looks it: grey there, the
+// level colour on the others.
+TEST_F(SecondLookTest, PrevLevelLooksOutOfUseOnTheFirstLevel) {
+    auto prevFill = [&] {
+        return Hud()->Find("PreviousLevelBtn")->GetComponent<engine::Image>()->color;
+    };
+    auto saturation = [](glm::vec4 c) {
+        const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+        return hi > 0.0f ? (hi - lo) / hi : 0.0f;
+    };
+    Start();
+    GameConstants::Instance().tutorialIndex = 4;
+    EXPECT_LT(saturation(prevFill()), 0.2f) << "first level";
+    GameConstants::Instance().totalCash = GameConstants::Instance().GetNextLevelPrice();
+    Ui()->NextLevel();
+    Run(0.3);
+    ASSERT_EQ(e->ActiveScene()->BuildIndex(), 2);
+    EXPECT_GT(saturation(prevFill()), 0.4f) << "second level";
 }
 
 }  // namespace
