@@ -102,7 +102,7 @@ save(rich, ["set tutorialIndex 4", "set totalCash 30", "set doubleSpeedBtn true"
 g = start(rich)
 try:
     d = g.wait(lambda d: in_level(d) and g.control("SpeedUpBtn", d), 90, "the boosts")
-    time.sleep(1.0)
+    time.sleep(0.3)  # the title card stays 2.6 s from the level's first frame
     shot(g, "03-level-celebration")
     time.sleep(2.5)
     d = g.wait(lambda d: True)
