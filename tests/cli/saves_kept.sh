@@ -123,14 +123,24 @@ for kind in link fifo; do
 done
 
 # --- The lock cannot be bypassed.
-# hold DIR: a first game on DIR waiting for its script on descriptor 3.
+# locked FILE: some process holds an flock on FILE (read from /proc/locks,
+# so that looking never takes the lock itself).
+locked() {
+  local ino
+  ino=$(stat -c %i "$1" 2>/dev/null) || return 1
+  grep -qE "FLOCK .* [0-9a-f]+:[0-9a-f]+:$ino " /proc/locks
+}
+# hold DIR [LOCK]: a first game on DIR waiting for its script on descriptor 3,
+# once it holds the lock file LOCK (by default DIR's own): a slow start (a
+# sanitizer build) must not let a second game in before the first has locked.
 hold() {
+  local lock="${2:-$1/.confectory.lock}"
   rm -f "$tmp/hold"; mkfifo "$tmp/hold"
   "$exe" script - --data-dir "$1" <"$tmp/hold" >"$tmp/first.out" 2>&1 &
   first=$!
   exec 3>"$tmp/hold"
   printf 'wait 6\n' >&3
-  for _ in $(seq 50); do [ -e "$1/data.json" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -e "$1/data.json" ] && locked "$lock" && break; sleep 0.1; done
 }
 # A data directory removed while a game runs, and made again by a second game:
 # the first one stops saving there (an error line), the second keeps its save.
@@ -143,7 +153,7 @@ printf 'set totalCash 5\nfocus false\ndump\nquit\n' >&3; exec 3>&-; wait "$first
 # Two data directories whose data.json link to one file are one game.
 mkdir "$tmp/shared" "$tmp/one" "$tmp/two"; cp "$tmp/good/data.json" "$tmp/shared/save.json"
 ln -s ../shared/save.json "$tmp/one/data.json"; ln -s ../shared/save.json "$tmp/two/data.json"
-hold "$tmp/one"
+hold "$tmp/one" "$tmp/shared/.confectory.lock"
 look "$tmp/two"
 [ "$st" -eq 1 ] && grep -qF "another Confectory game" <<<"$err" && ok || bad "linked saves: second game status $st: $err"
 printf 'quit\n' >&3; exec 3>&-; wait "$first"
