@@ -193,11 +193,15 @@ ln -sfn /usr/include/nlohmann "$hostinc/nlohmann"
 ln -sfn /usr/include/glm "$hostinc/glm"
 game_start=$(date +%s)
 # Configured once; ninja reruns CMake itself when the build files change.
-if [ ! -f "$out/build.ninja" ] || ! grep -q "^CONFECTORY_WEB_PREFIX:PATH=$prefix\$" "$out/CMakeCache.txt" ||
+# CONFECTORY_WEB_FOR_SIZE=ON: the smaller, slower build (for measuring).
+for_size="${CONFECTORY_WEB_FOR_SIZE:-OFF}"
+if [ ! -f "$out/build.ninja" ] ||
+  ! grep -q "^CONFECTORY_WEB_FOR_SIZE:BOOL=$for_size\$" "$out/CMakeCache.txt" ||
+  ! grep -q "^CONFECTORY_WEB_PREFIX:PATH=$prefix\$" "$out/CMakeCache.txt" ||
   ! grep -q "^CONFECTORY_WEB_FREETYPE:FILEPATH=$ftprefix/lib/libfreetype.a\$" "$out/CMakeCache.txt"; then
   emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCONFECTORY_WEB_PREFIX="$prefix" -DCONFECTORY_WEB_HOST_INCLUDE="$hostinc" \
-    -DCONFECTORY_WEB_FREETYPE="$ftprefix/lib/libfreetype.a" \
+    -DCONFECTORY_WEB_FREETYPE="$ftprefix/lib/libfreetype.a" -DCONFECTORY_WEB_FOR_SIZE="$for_size" \
     >"$cache/game-configure.log" 2>&1 ||
     {
       tail -30 "$cache/game-configure.log"

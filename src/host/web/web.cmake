@@ -109,10 +109,10 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/index.html ${PROJECT_BINARY_DIR}
   COMMENT "Writing the page, its service worker and the compressed copies")
 add_custom_target(web_page ALL DEPENDS ${PROJECT_BINARY_DIR}/index.html)
 
-# Size: the whole module optimised for size at link time (binaryen), our own
-# code compiled for size; frame times measured alike (docs/performance.md).
-# OFF gives the release build's -O3, for measuring the difference.
-option(CONFECTORY_WEB_FOR_SIZE "optimise the browser build for size" ON)
+# Optimising for size (our code -Os, the module -Oz at link) made the wasm 4 %
+# smaller but the level's frame work about twice as long (docs/performance.md),
+# so the release build's -O3 stays; ON builds the small one, for measuring.
+option(CONFECTORY_WEB_FOR_SIZE "optimise the browser build for size" OFF)
 if(CONFECTORY_WEB_FOR_SIZE)
   target_compile_options(confectory_options INTERFACE -Os)
   target_link_options(confectory PRIVATE -Oz)
