@@ -48,7 +48,7 @@ TEST(HeldWritesTest, AHeldMakerRunsOnlyWhenItsTextIsReadOrWritten) {
     engine::TempDirectory held("held"), other("other");
     const fs::path save = held.path() / "data.json";
     int made = 0;
-    auto maker = [&made](std::string text) {
+    auto maker = [&made](const std::string& text) {
         return [&made, text] {
             ++made;
             return text;
