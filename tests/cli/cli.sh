@@ -53,6 +53,10 @@ check "data dir twice" 2 "given twice" "$exe" --data-dir "$tmp/a" script "$tmp/o
 check "runs with a seed" 2 "excludes" "$exe" simulate --runs 2 --seed 3
 check "no runs" 2 "--runs" "$exe" simulate --runs 0
 check "no threads" 2 "--jobs" "$exe" simulate --runs 2 --jobs 0
+check "sessions without a unit" 2 "the unit is s, m or h" "$exe" simulate --sessions 10/3h
+check "sessions without a gap" 2 "more often than they last" "$exe" simulate --sessions 3h/1h
+check "sessions shorter than a minute" 2 "at least a minute" "$exe" simulate --sessions 30s/1h
+check "unknown player" 2 "--player" "$exe" simulate --player perfect
 "$exe" simulate --fast --hours 0.2 --seeds 2,5 --jobs 2 --out "$tmp" > "$tmp/many" 2>/dev/null
 grep -q '2 runs (seeds 2 5)' "$tmp/many" && grep -q '^game_seconds,cash_q1,cash_median' "$tmp/sim.csv" \
   && pass=$((pass+1)) || { echo "FAIL several runs: $(cat "$tmp/many")"; fail=$((fail+1)); }

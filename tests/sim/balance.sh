@@ -63,6 +63,35 @@ greedy2=$(seconds "$(row "$tmp/greedy-ads/summary.md" 'level 2 opened at')")
 if [ -n "$greedy2" ] && [ "$greedy2" -ge 1200 ] && [ "$greedy2" -le 2700 ]; then pass
 else fail "greedy with adverts opens level 2 outside 0:20:00 to 0:45:00"; fi
 
+# Players differ (drawn from the seed): the targets hold at the median of nine.
+spread() {  # spread <file> <measure> <column: 3 min, 4 1st quartile, 5 median, 6 3rd, 7 max>
+  awk -F'|' -v m="$2" -v c="$3" '{ n = $2; gsub(/^ +| +$/, "", n); v = $c; gsub(/^ +| +$/, "", v) } n == m { print v }' "$1"
+}
+sim saver-spread 10 --strategy saver --runs 9 --jobs 2
+sim greedy-ads-spread 10 --strategy greedy --ads --runs 9 --jobs 2
+m4=$(seconds "$(spread "$tmp/saver-spread/summary.md" 'level 4 opened at' 5)")
+m2=$(seconds "$(spread "$tmp/greedy-ads-spread/summary.md" 'level 2 opened at' 5)")
+lo2=$(seconds "$(spread "$tmp/greedy-ads-spread/summary.md" 'level 2 opened at' 3)")
+hi2=$(seconds "$(spread "$tmp/greedy-ads-spread/summary.md" 'level 2 opened at' 7)")
+echo "nine players: saver's median level 4 at ${m4:-never} s; greedy with adverts' level 2 from ${lo2:-never} to ${hi2:-never} s, median ${m2:-never} s"
+if [ -n "$m4" ] && [ "$m4" -ge 5400 ]; then pass; else fail "the median saver opens level 4 before 1:30:00"; fi
+if [ -n "$m2" ] && [ "$m2" -ge 1200 ] && [ "$m2" -le 2700 ]; then pass
+else fail "the median greedy player with adverts opens level 2 outside 0:20:00 to 0:45:00"; fi
+# ... and they really differ.
+if [ -n "$lo2" ] && [ -n "$hi2" ] && [ "$hi2" -gt "$lo2" ]; then pass; else fail "every player opens level 2 at the same moment"; fi
+
+# Ten minutes of play every three hours: earnings while away come in at
+# every return. They carry the late game to the top of the money range within
+# the ten hours of play (docs/balance.md), where sums stop rather than wrap.
+sim sessions 10 --strategy greedy --ads --sessions 10m/3h
+away=$(row "$tmp/sessions/summary.md" 'cash earned while away')
+collected=$(row "$tmp/sessions/summary.md" 'welcome panels collected')
+peak=$(awk -F, 'NR > 1 { if ($2 > m) m = $2; if ($3 > m) m = $3 } END { printf "%d", m }' "$tmp/sessions/sim.csv")
+echo "sessions: $collected welcome panels collected, $away earned while away, most cash held $peak"
+if [ "${collected:-0}" -gt 20 ] && [ "${away:-0}" -gt 0 ]; then pass; else fail "no earnings while away between sessions"; fi
+low=$(awk -F, 'NR > 1 && ($2 < 0 || $3 < 0) { n++ } END { printf "%d", n }' "$tmp/sessions/sim.csv")
+if [ "$peak" -gt 0 ] && [ "$peak" -le "$limit" ] && [ "$low" -eq 0 ]; then pass; else fail "sessions: cash left the money range ($peak, $low negative samples)"; fi
+
 # With the first level's prices tripled the saver opens level 2 sooner: the
 # simulator reads the prices from the file.
 python3 - "$tmp/assets/levels.json" <<'EOF'

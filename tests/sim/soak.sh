@@ -10,10 +10,10 @@ tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/data"
 "$exe" simulate --strategy greedy --hours 200 --fast --data-dir "$tmp/data" --out "$tmp" > "$tmp/summary.txt"
 fail=0
-# Columns: game_seconds,...,live_objects (7), rss_kb (8). Baseline: the first sample past 20 hours.
+# Columns: game_seconds,...,live_objects (7), calendar_seconds (8), rss_kb (9). Baseline: the first sample past 20 hours.
 awk -F, 'NR > 1 && $1 >= 72000 {
-           if (!base) { baseObj = $7; baseRss = $8; base = 1 }
-           if ($7 > maxObj) maxObj = $7; if ($8 > maxRss) maxRss = $8 }
+           if (!base) { baseObj = $7; baseRss = $9; base = 1 }
+           if ($7 > maxObj) maxObj = $7; if ($9 > maxRss) maxRss = $9 }
          END { printf "live objects at 20 h %d, most after %d; resident memory at 20 h %d kB, most after %d kB\n", baseObj, maxObj, baseRss, maxRss
                exit !(maxObj <= baseObj * 1.25 + 20 && maxRss <= baseRss + 2048) }' "$tmp/sim.csv" || fail=1
 printf 'wait 6\ndump\n' | "$exe" script - --data-dir "$tmp/data" > "$tmp/dump.txt" 2>/dev/null

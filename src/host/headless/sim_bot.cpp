@@ -1,13 +1,16 @@
 #include "host/headless/sim_bot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <limits>
 #include <vector>
 
+#include "content/level_data.h"
 #include "game/factory/game_controller.h"
 #include "game/hud/action_gates.h"
 #include "game/state/game_constants.h"
+#include "game/state/progress.h"
 #include "host/headless/runner.h"
 
 namespace headless {
@@ -30,7 +33,89 @@ void EnableEconomyOnly(Runner& runner) {
     runner.engine().physicsEnabled = false;  // nothing rides the line, so nothing to step
 }
 
-Bot::Bot(Runner& runner, const SimulateOptions& options) : runner_(runner), options_(options) {}
+namespace {
+
+// A whole-number generator of our own (splitmix64), so the players drawn are
+// the same on every platform and take nothing from the game's random numbers.
+uint64_t Mix(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+double SeededUniform(uint64_t seed, uint64_t n) {
+    return static_cast<double>(Mix(Mix(seed) ^ Mix(n + 0x51ED)) >> 11) * 0x1p-53;
+}
+
+PlayerTraits DrawPlayer(const SimulateOptions& options, uint64_t seed) {
+    PlayerTraits p;
+    if (options.player == "ideal") return p;
+    // Most players look again within a few seconds, some only every
+    // half a minute; most watch most adverts offered, some few; some come
+    // back twice as often as the plan, some half as often.
+    const double r = SeededUniform(seed, 1);
+    p.reaction = 1.0 + 11.0 * r * r;
+    p.watchChance = 0.5 + 0.5 * SeededUniform(seed, 2);
+    p.returnFactor = std::exp(std::log(0.5) + std::log(4.0) * SeededUniform(seed, 3));
+    return p;
+}
+
+Bot::Bot(Runner& runner, const SimulateOptions& options) : runner_(&runner), options_(options) {
+    result_.player = DrawPlayer(options, options.seed);
+}
+
+void Bot::Attach(Runner& runner, double played, double calendar) {
+    runner_ = &runner;
+    played_ = played;
+    calendar_ = calendar;
+    hud_ = nullptr;
+    rewardedRequested_ = false;
+}
+
+double Bot::Now() const {
+    return played_ + runner_->engine().GameTime();
+}
+
+bool Bot::Chance(double p) {
+    if (p >= 1.0) return true;
+    return SeededUniform(options_.seed ^ 0xAD5ULL, ++draws_) < p;
+}
+
+// Collects what the factory made while away (twice, by an advert, for a
+// player who watches it) and takes every goal's reward that is waiting.
+void Bot::TakeRewards() {
+    const progress::AwayStart& away = progress::Away();
+    if (away.visible) {
+        const int32_t amount = away.amount;
+        const int64_t before = GameConstants::Instance().totalCash;
+        if (options_.ads && Chance(result_.player.watchChance)) {
+            rewardedRequested_ = true;
+            Do("call WelcomeBack.CollectDouble");
+            if (runner_->Paused()) HandleAdvertOnScreen();
+            rewardedRequested_ = false;
+        }
+        if (progress::Away().visible) Do("call WelcomeBack.Collect");
+        if (!progress::Away().visible) {
+            ++result_.awayCollected;
+            result_.awayEarned += GameConstants::Instance().totalCash - before;
+            (void)amount;
+        }
+    }
+    const auto& goals = content::ProgressRulesOf().goals;
+    const auto views = progress::ViewGoals(goals, GameConstants::Instance());
+    for (size_t i = 0; i < views.size(); ++i)
+        if (views[i].done && !views[i].claimed) {
+            const int64_t before = GameConstants::Instance().totalCash;
+            Do("call GoalsPanel.Claim " + std::to_string(i));
+            if (progress::ViewGoals(goals, GameConstants::Instance())[i].claimed) {
+                ++result_.goalsClaimed;
+                result_.goalRewards += GameConstants::Instance().totalCash - before;
+            }
+        }
+}
 
 bool Bot::Do(const std::string& line) {
     // The HUD's operations are called through its operation table directly,
@@ -39,7 +124,7 @@ bool Bot::Do(const std::string& line) {
     if (line.rfind(kHud, 0) == 0) {
         engine::Component* hud = hud_.get();
         if (!hud || !hud->gameObject() || hud->gameObject()->destroyRequested) {
-            hud = runner_.engine().FindComponentByType("UI_Controller");
+            hud = runner_->engine().FindComponentByType("UI_Controller");
             hud_ = hud;
         }
         if (!hud) return false;
@@ -49,7 +134,7 @@ bool Bot::Do(const std::string& line) {
         return true;
     }
     try {
-        runner_.Execute(line, std::cout);
+        runner_->Execute(line, std::cout);
         return true;
     } catch (const ScriptError&) {
         return false;  // e.g. no HUD while a scene loads
@@ -69,12 +154,17 @@ void Bot::HandleAdvertOnScreen() {
 }
 
 bool Bot::TryWatch(const std::string& handler) {
-    double t = runner_.engine().GameTime();
+    double t = Now();
     if (!options_.ads || t - lastAdvert_ < kAdvertInterval) return false;
+    // A player who lets this offer go by is asked again no sooner than the next.
+    if (!Chance(result_.player.watchChance)) {
+        lastAdvert_ = t;
+        return false;
+    }
     rewardedRequested_ = true;
     Do("call UI_Controller." + handler);
     lastAdvert_ = t;
-    if (!runner_.Paused()) {
+    if (!runner_->Paused()) {
         rewardedRequested_ = false;  // no advert was ready
         return false;
     }
@@ -83,24 +173,29 @@ bool Bot::TryWatch(const std::string& handler) {
 }
 
 void Bot::Tick() {
-    if (runner_.Paused()) HandleAdvertOnScreen();
-    double t = runner_.engine().GameTime();
+    if (runner_->Paused()) HandleAdvertOnScreen();
+    double t = Now();
     auto& g = GameConstants::Instance();
-    if (result_.levelReachedAt[g.selectedLevel] < 0) result_.levelReachedAt[g.selectedLevel] = t;
+    if (result_.levelReachedAt[g.selectedLevel] < 0) {
+        result_.levelReachedAt[g.selectedLevel] = t;
+        result_.levelReachedOnDay[g.selectedLevel] =
+            calendar_ + static_cast<double>(runner_->engine().RealTimeNs()) * 1e-9;
+    }
     result_.finalCash = g.totalCash;
     result_.finalLevel = g.selectedLevel;
     if (t < nextDecision_) return;
-    nextDecision_ = t + kDecisionInterval;
+    nextDecision_ = t + std::max(kDecisionInterval, result_.player.reaction);
     GameController* gc = GameController::Instance;
-    engine::Scene* scene = runner_.engine().ActiveScene();
-    if (!gc || !scene || scene->BuildIndex() < 1 || runner_.engine().PendingSceneLoad()) return;
+    engine::Scene* scene = runner_->engine().ActiveScene();
+    if (!gc || !scene || scene->BuildIndex() < 1 || runner_->engine().PendingSceneLoad()) return;
+    TakeRewards();
     Decide();
 }
 
 void Bot::Decide() {
     auto& g = GameConstants::Instance();
     GameController* gc = GameController::Instance;
-    double t = runner_.engine().GameTime();
+    double t = Now();
     const LevelsData& level = g.Level();
 
     if (options_.strategy == "idle") {

@@ -18,6 +18,16 @@ std::string Clock(double seconds) {
     return buf;
 }
 
+// Days, hours and minutes of the wall clock: "2 d 03:15".
+std::string Days(double seconds) {
+    if (seconds < 0) return "not reached";
+    char buf[40];
+    auto s = static_cast<long long>(seconds);
+    std::snprintf(buf, sizeof buf, "%lld d %02lld:%02lld", s / 86400, (s / 3600) % 24,
+                  (s / 60) % 60);
+    return buf;
+}
+
 struct Sample {
     double t, cash, level;
 };
@@ -62,6 +72,22 @@ std::string SummaryTable(const SimResult& r, const SimulateOptions& o, double wa
     row("longest wait for a purchase", Clock(r.longestWaitForPurchase));
     row("longest stall (none affordable)", Clock(r.longestStall));
     row("cash earned by sales", std::to_string(r.totalEarned));
+    row("goals claimed", std::to_string(r.goalsClaimed));
+    row("cash from goals", std::to_string(r.goalRewards));
+    row("sessions", std::to_string(r.sessions));
+    row("welcome panels collected", std::to_string(r.awayCollected));
+    row("cash earned while away", std::to_string(r.awayEarned));
+    for (int l = 1; l < 4; ++l) {
+        std::string k = "level " + std::to_string(l + 1) + " on the wall clock";
+        row(k.c_str(), Days(r.levelReachedOnDay[l]));
+    }
+    row("wall clock, first start to end", Days(r.calendarSeconds));
+    std::snprintf(buf, sizeof buf, "%.1f s", r.player.reaction);
+    row("player: seconds between looks", buf);
+    std::snprintf(buf, sizeof buf, "%.0f %%", r.player.watchChance * 100.0);
+    row("player: adverts watched", o.ads ? buf : "none offered");
+    std::snprintf(buf, sizeof buf, "x %.2f", r.player.returnFactor);
+    row("player: time between sessions", buf);
     row("cash at the end", std::to_string(r.finalCash));
     row("level at the end", std::to_string(r.finalLevel + 1));
     row("game time", Clock(r.gameSeconds));
@@ -224,6 +250,17 @@ std::string SpreadTable(const std::vector<RunOutcome>& runs, const SimulateOptio
     row("longest stall (none affordable)", Kind::Clock,
         [](const SimResult& r) { return r.longestStall; });
     count("cash earned by sales", &SimResult::totalEarned);
+    count("goals claimed", &SimResult::goalsClaimed);
+    count("cash earned while away", &SimResult::awayEarned);
+    for (int l = 1; l < 4; ++l)
+        row("level " + std::to_string(l + 1) + " on the wall clock (h)", Kind::Clock,
+            [l, never](const SimResult& r) {
+                return r.levelReachedOnDay[l] < 0 ? never : r.levelReachedOnDay[l];
+            });
+    row("player: seconds between looks", Kind::Count,
+        [](const SimResult& r) { return r.player.reaction; });
+    row("player: % of adverts watched", Kind::Count,
+        [](const SimResult& r) { return r.player.watchChance * 100.0; });
     count("cash at the end", &SimResult::finalCash);
     row("level at the end", Kind::Count,
         [](const SimResult& r) { return static_cast<double>(r.finalLevel + 1); });

@@ -25,10 +25,49 @@
 #include "host/headless/sim_report.h"
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
+#include "platform/engine/wall_clock.h"
 
 namespace fs = std::filesystem;
 
 namespace headless {
+
+namespace {
+
+std::string ParseDuration(const std::string& text, double& seconds) {
+    if (text.size() < 2) return "expected a number and a unit (s, m or h), got '" + text + "'";
+    const char unit = text.back();
+    const double scale = unit == 's' ? 1.0 : unit == 'm' ? 60.0 : unit == 'h' ? 3600.0 : 0.0;
+    if (scale == 0.0) return "'" + text + "': the unit is s, m or h";
+    auto v = engine::ParseDecimal(text.substr(0, text.size() - 1), 0.001, 1e6);
+    if (!v) return "'" + text + "': " + v.error();
+    seconds = *v * scale;
+    return {};
+}
+
+CLI::Validator SessionsText() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            SimulateOptions o;
+            return ParseSessions(text, o);
+        },
+        "PLAY/EVERY");
+}
+
+}  // namespace
+
+std::string ParseSessions(const std::string& text, SimulateOptions& o) {
+    const auto slash = text.find('/');
+    if (slash == std::string::npos) return "expected PLAY/EVERY, e.g. 10m/3h, got '" + text + "'";
+    double play = 0, every = 0;
+    if (auto e = ParseDuration(text.substr(0, slash), play); !e.empty()) return e;
+    if (auto e = ParseDuration(text.substr(slash + 1), every); !e.empty()) return e;
+    if (play < 60.0) return "a session lasts at least a minute of play";
+    if (every < play) return "sessions cannot start more often than they last";
+    if (every > 30 * 86400.0) return "sessions start at least once in 30 days";
+    o.sessionSeconds = play;
+    o.sessionEvery = every;
+    return {};
+}
 
 void AddSimulateOptions(CLI::App& app, SimulateOptions& o) {
     app.add_option("--strategy", o.strategy, "greedy, saver or idle")
@@ -55,6 +94,15 @@ void AddSimulateOptions(CLI::App& app, SimulateOptions& o) {
         ->excludes(runs);
     app.add_option("--jobs", o.jobs, "threads the runs share (default 1)")
         ->check(DecimalIn(1, 256));
+    app.add_option("--sessions", o.sessionsText,
+                   "play in sessions, PLAY/EVERY: e.g. 10m/3h is ten minutes of play every three "
+                   "hours of the wall clock (units s, m, h)")
+        ->check(SessionsText());
+    app.add_option("--player", o.player,
+                   "varied: each seed draws a player (reaction time, how often they come back, "
+                   "whether they watch an offered advert); ideal: one look a second, every "
+                   "advert watched")
+        ->check(CLI::IsMember({"varied", "ideal"}));
 }
 
 namespace {
@@ -138,72 +186,136 @@ class Progress {
 
 }  // namespace
 
+namespace {
+
+// The wall clock of a simulated player's first start: for a new game a fixed
+// local date, so that a run is the same whenever it is played; for a saved
+// game the system's clock, so its time away since then counts as it would.
+engine::WallClock::TimePoint FirstStart(const fs::path& dataDir) {
+    if (engine::FileExists(dataDir / "data.json")) return engine::WallClock::Now();
+    return *engine::WallClock::ParseIso("2027-01-04T09:00:00");
+}
+
+// "clock" for the runner: the first start plus `seconds`, in local time.
+std::string ClockLine(engine::WallClock::TimePoint first, double seconds) {
+    auto at = first + std::chrono::seconds(static_cast<int64_t>(seconds));
+    std::tm tm = engine::WallClock::ToLocal(at);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "clock %04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+}  // namespace
+
 SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std::ostream* csv) {
     std::optional<engine::HeldWrites> held;
     if (options.holdSaves) held.emplace(dataDir);
     RunnerOptions ro;
     ro.dataDir = dataDir;
     ro.seed = options.seed;
-    Runner runner(ro);
-    // Nobody dumps during a simulation: the services' records are not kept.
-    runner.KeepRecords(false);
-    if (options.fast) EnableEconomyOnly(runner);
-    // The run covers hours of play in seconds: the saves after actions are
-    // spaced by this process's own real time, as a player's would be.
-    SaveDataProgress::SetSpacingClock([] {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    });
-    struct ClockBack {
-        ~ClockBack() { SaveDataProgress::SetSpacingClock(nullptr); }
-    } clockBack;
-
-    Bot bot(runner, options);
+    const bool sessions = options.sessionSeconds > 0 && options.sessionEvery > 0;
     const double end = options.hours * 3600.0;
     // One bar for one run; several runs at once would draw over each other.
     Progress progress(end, options.runs == 1 && options.seeds.empty());
-    // Full mode steps the window's 1/60 s frames; the economy mode takes long
-    // frames, since nothing in it needs the physics' small steps.
-    // Each long frame covers one decision interval of game time, whatever the time scale.
-    if (options.fast) runner.engine().maxFrameRealNs = std::numeric_limits<int64_t>::max();
-    double nextSample = 0.0;
-    double nextDrain = 600.0;
     if (csv)
-        *csv << "game_seconds,total_cash,sell_cash,cash_per_second,level,machines,live_objects,rss_"
-                "kb\n";
-    while (runner.engine().GameTime() < end && g_stopSignal == 0) {
-        // The loading screen runs on ordinary frames; long frames start with the level.
-        engine::Scene* scene = runner.engine().ActiveScene();
-        bool inLevel = scene && scene->BuildIndex() >= 1;
-        if (options.fast && inLevel)
-            runner.Frame(std::chrono::nanoseconds(static_cast<int64_t>(
-                kDecisionInterval * 1e9 / std::max(0.01f, runner.engine().TimeScale()))));
+        *csv << "game_seconds,total_cash,sell_cash,cash_per_second,level,machines,live_objects,"
+                "calendar_seconds,rss_kb\n";
+    double nextSample = 0.0;
+    double played = 0.0;    // game seconds of the sessions before
+    double calendar = 0.0;  // wall-clock seconds since the first start
+    std::optional<Bot> bot;
+    SimResult r;
+    int sessionsPlayed = 0;
+    const auto firstStart = FirstStart(dataDir);
+    for (int session = 0; played < end && g_stopSignal == 0; ++session) {
+        ++sessionsPlayed;
+        // Each session is the game started afresh on the same data folder.
+        Runner runner(ro);
+        // Nobody dumps during a simulation: the services' records are not kept.
+        runner.KeepRecords(false);
+        if (options.fast) EnableEconomyOnly(runner);
+        runner.Execute(ClockLine(firstStart, calendar), std::cout);
+        // The run covers hours of play in seconds: the saves after actions are
+        // spaced by this process's own real time, as a player's would be.
+        SaveDataProgress::SetSpacingClock([] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        });
+        struct ClockBack {
+            ~ClockBack() { SaveDataProgress::SetSpacingClock(nullptr); }
+        } clockBack;
+        if (bot)
+            bot->Attach(runner, played, calendar);
         else
-            runner.Frame();
-        bot.Tick();
-        double t = runner.engine().GameTime();
-        if (csv && t >= nextSample) {
-            auto& g = GameConstants::Instance();
-            *csv << static_cast<int64_t>(t) << ',' << g.totalCash << ',' << g.sellCashAmount << ','
-                 << g.Level().cashPerSecond << ',' << g.selectedLevel << ',' << g.GetMachineCount()
-                 << ',' << runner.engine().LiveObjectCount() << ',' << ResidentKilobytes() << '\n';
-            nextSample = t + 30.0;
+            bot.emplace(runner, options);
+        // A session lasts its minutes of the player's real time; the whole run
+        // its hours of game time.
+        const auto sessionOver = [&] {
+            return sessions && static_cast<double>(runner.engine().RealTimeNs()) * 1e-9 >=
+                                   options.sessionSeconds;
+        };
+        // Full mode steps the window's 1/60 s frames; the economy mode takes long
+        // frames, since nothing in it needs the physics' small steps.
+        // Each long frame covers one decision interval of game time, whatever the time scale.
+        if (options.fast) runner.engine().maxFrameRealNs = std::numeric_limits<int64_t>::max();
+        double nextDrain = 600.0;
+        while (played + runner.engine().GameTime() < end && !sessionOver() && g_stopSignal == 0) {
+            // The loading screen runs on ordinary frames; long frames start with the level.
+            engine::Scene* scene = runner.engine().ActiveScene();
+            bool inLevel = scene && scene->BuildIndex() >= 1;
+            if (options.fast && inLevel)
+                runner.Frame(std::chrono::nanoseconds(static_cast<int64_t>(
+                    kDecisionInterval * 1e9 / std::max(0.01f, runner.engine().TimeScale()))));
+            else
+                runner.Frame();
+            bot->Tick();
+            double t = played + runner.engine().GameTime();
+            if (csv && t >= nextSample) {
+                auto& g = GameConstants::Instance();
+                const double wall =
+                    calendar + static_cast<double>(runner.engine().RealTimeNs()) * 1e-9;
+                *csv << static_cast<int64_t>(t) << ',' << g.totalCash << ',' << g.sellCashAmount
+                     << ',' << g.Level().cashPerSecond << ',' << g.selectedLevel << ','
+                     << g.GetMachineCount() << ',' << runner.engine().LiveObjectCount() << ','
+                     << static_cast<int64_t>(wall) << ',' << ResidentKilobytes() << '\n';
+                nextSample = t + 30.0;
+            }
+            // The runner keeps log lines and service calls for the next dump;
+            // nobody reads them here, so they are dropped now and then.
+            if (runner.engine().GameTime() >= nextDrain) {
+                runner.Drain();
+                nextDrain = runner.engine().GameTime() + 600.0;
+            }
+            progress.Update(t);
         }
-        // The runner keeps log lines and service calls for the next dump;
-        // nobody reads them here, so they are dropped now and then.
-        if (t >= nextDrain) {
-            runner.Drain();
-            nextDrain = t + 600.0;
+        played += runner.engine().GameTime();
+        calendar += static_cast<double>(runner.engine().RealTimeNs()) * 1e-9;
+        r.liveObjects = runner.engine().LiveObjectCount();
+        // Quitting writes the save file, as closing the game would.
+        runner.Execute("quit", std::cout);
+        if (sessions && played < end) {
+            // Back after the plan's time between starts, times the player's
+            // habit, give or take a quarter each time; at least a minute away.
+            const double every = options.sessionEvery * bot->Result().player.returnFactor;
+            const double jitter = options.player == "ideal"
+                                      ? 1.0
+                                      : 0.75 + 0.5 * SeededUniform(options.seed ^ 0x5E55ULL,
+                                                                   static_cast<uint64_t>(session));
+            const double sessionWall = options.sessionSeconds;
+            calendar += std::max(60.0, every * jitter - sessionWall);
         }
-        progress.Update(t);
     }
     progress.Finish();
-    SimResult r = bot.Result();
-    r.gameSeconds = runner.engine().GameTime();
-    r.liveObjects = runner.engine().LiveObjectCount();
-    // Quitting writes the save file, as closing the game would.
-    runner.Execute("quit", std::cout);
+    if (bot) {
+        SimResult br = bot->Result();
+        br.liveObjects = r.liveObjects;
+        r = br;
+    }
+    r.gameSeconds = played;
+    r.calendarSeconds = calendar;
+    r.sessions = sessionsPlayed;
     if (held) {
         r.heldSaves = held->HeldWriteCount();
         if (auto st = held->Flush(); !st.ok()) {
@@ -308,6 +420,11 @@ int RunMany(const SimulateOptions& options, const fs::path& dir, const fs::path&
 
 int RunSimulate(const SimulateOptions& given) {
     SimulateOptions options = given;
+    if (!options.sessionsText.empty())
+        if (auto e = ParseSessions(options.sessionsText, options); !e.empty()) {
+            std::cerr << "confectory simulate: --sessions: " << e << '\n';
+            return 2;
+        }
     std::optional<engine::TempDirectory> temp;
     fs::path dir;
     if (options.dataDir) {

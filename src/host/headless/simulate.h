@@ -28,7 +28,24 @@ struct SimulateOptions {
     int runs = 1;
     std::vector<uint64_t> seeds;
     int jobs = 1;  // threads the runs share
+    // Play in sessions: `sessionSeconds` of real time, one starting every
+    // `sessionEvery` seconds of the wall clock (0: one session, no time away).
+    double sessionSeconds = 0;
+    double sessionEvery = 0;
+    std::string sessionsText;  // --sessions as given, "10m/3h"
+    // "varied": the player's reaction time, how often they come back and how
+    // readily they watch an offered advert are drawn from the seed; "ideal":
+    // a look every second, every advert watched, back exactly on time.
+    std::string player = "varied";
 };
+
+// How one simulated player plays, drawn from the run's seed.
+struct PlayerTraits {
+    double reaction = 1.0;      // game seconds between two looks at the factory
+    double watchChance = 1.0;   // of watching an advert offered (with --ads)
+    double returnFactor = 1.0;  // the time between sessions, times this
+};
+PlayerTraits DrawPlayer(const SimulateOptions& options, uint64_t seed);
 
 struct SimResult {
     double levelReachedAt[4] = {0, -1, -1, -1};  // game seconds; -1: not reached
@@ -39,6 +56,14 @@ struct SimResult {
     double gameSeconds = 0;
     int64_t finalCash = 0;
     int64_t totalEarned = 0;  // cash credited by sales
+    int sessions = 0;
+    double calendarSeconds = 0;  // wall clock from the first start to the last stop
+    double levelReachedOnDay[4] = {0, -1, -1, -1};  // wall-clock seconds since the first start
+    int awayCollected = 0;                          // welcome panels collected
+    int64_t awayEarned = 0;                         // cash they brought
+    int goalsClaimed = 0;
+    int64_t goalRewards = 0;
+    PlayerTraits player;
     int finalLevel = 0;
     size_t liveObjects = 0;
     size_t heldSaves = 0;   // saves kept in memory (holdSaves), written once at the end
@@ -46,6 +71,9 @@ struct SimResult {
 };
 
 void AddSimulateOptions(CLI::App& app, SimulateOptions& options);
+// Reads "PLAY/EVERY" (each a decimal number with the unit s, m or h) into the
+// options' session lengths; an error says what is wrong.
+std::string ParseSessions(const std::string& text, SimulateOptions& options);
 int RunSimulate(const SimulateOptions& options);
 // Plays one run into `dataDir`; writes the CSV samples to `csv` when given.
 SimResult Simulate(const SimulateOptions& options, const std::filesystem::path& dataDir,
