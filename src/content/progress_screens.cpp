@@ -80,20 +80,22 @@ void BuildGoals(GameObject* hud, const ProgressRules& rules, MarketView* view) {
     goals->openBtn = open;
     goals->mark = mark;
 
-    const float rowHeight = 56.0f;
+    const float rowHeight = 50.0f;
     const float rows = static_cast<float>(rules.goals.size());
-    const glm::vec2 cardSize{690, 200 + rows * rowHeight};
+    // Clear of the banner strip at the bottom and the cash at the top.
+    const glm::vec2 cardSize{690, 190 + rows * rowHeight};
     GameObject* card = nullptr;
     GameObject* screen = Modal(hud, "GoalsPanel", cardSize, &card);
+    card->GetComponent<engine::RectTransform>()->anchoredPosition = {0, 20};
     goals->panel = screen;
     Caption(card, "Title", "Goals", {0.5f, 1.0f}, {600, 60}, 40, kInk, {0, -44});
     for (size_t i = 0; i < rules.goals.size(); ++i) {
-        const float y = -100.0f - rowHeight * static_cast<float>(i);
+        const float y = -96.0f - rowHeight * static_cast<float>(i);
         GameObject* row =
             At(card, "Goal " + std::to_string(i), {0.5f, 1.0f}, {650, rowHeight - 6}, {0, y});
         Paint(row, {0.93f, 0.88f, 0.80f, 1.0f}, 10.0f);
         engine::Text* text =
-            Caption(row, "Text", "", {0.0f, 0.5f}, {470, rowHeight - 8}, 19, kInk, {245, 0});
+            Caption(row, "Text", "", {0.0f, 0.5f}, {470, rowHeight - 8}, 18, kInk, {245, 0});
         text->align = engine::TextAlign::Left;
         text->bold = false;
         goals->goalTexts.emplace_back(text);
@@ -103,7 +105,7 @@ void BuildGoals(GameObject* hud, const ProgressRules& rules, MarketView* view) {
         goals->claimTexts.emplace_back(claim->GetChild(0)->GetComponent<engine::Text>());
         goals->claimBtns.emplace_back(claim);
     }
-    OpButton(card, "CloseBtn", {0.5f, 0.0f}, {220, 72}, {0, 56}, kPurple, goals, "Close", "Close",
+    OpButton(card, "CloseBtn", {0.5f, 0.0f}, {220, 64}, {0, 48}, kPurple, goals, "Close", "Close",
              28, kWhite);
     if (view) view->hidden.emplace_back(open);
 }

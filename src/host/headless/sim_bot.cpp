@@ -189,7 +189,14 @@ void Bot::Tick() {
     engine::Scene* scene = runner_->engine().ActiveScene();
     if (!gc || !scene || scene->BuildIndex() < 1 || runner_->engine().PendingSceneLoad()) return;
     TakeRewards();
-    Decide();
+    // A look after a while catches up: as many purchases as a look a second
+    // would have made meanwhile, at most.
+    const int looks = static_cast<int>(std::ceil(result_.player.reaction / kDecisionInterval));
+    for (int i = 0; i < looks; ++i) {
+        bought_ = false;
+        Decide();
+        if (!bought_ || runner_->engine().PendingSceneLoad() || !GameController::Instance) break;
+    }
 }
 
 void Bot::Decide() {
@@ -238,6 +245,7 @@ void Bot::Decide() {
         if (g.totalCash != before || a.price == 0) {
             ++*a.counter;
             lastPurchase_ = t;
+            bought_ = a.price > 0;
         }
     };
     auto cheapest =

@@ -42,6 +42,7 @@ class Bot {
     double played_ = 0;
     double calendar_ = 0;
     uint64_t draws_ = 0;
+    bool bought_ = false;  // the last decision bought something with cash
     SimResult result_;
     double nextDecision_ = 0;
     double nextIdleSale_ = 60;

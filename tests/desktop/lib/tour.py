@@ -221,4 +221,46 @@ if shots:
         shot(g, "14-ad-free-offer")
     finally:
         g.quit()
+# --- back after two hours: the welcome panel, then the goals and the statistics --------
+data = os.path.join(work, "away")
+save(data, ["set tutorialIndex 4", "set totalCash 900",
+            "set levelData.0.machineCounters [4,3,2,0,0,0,0]"])
+with open(os.path.join(data, "data.json")) as f:
+    record = json.load(f)
+record["lastPlayed"] = time.strftime("%m/%d/%Y %H:%M:%S", time.localtime(time.time() - 7260))
+record["levelData"][0]["cashPerSecond"] = 7.5
+with open(os.path.join(data, "data.json"), "w") as f:
+    json.dump(record, f, indent=4)
+g = start(data)
+try:
+    d = g.wait(lambda d: in_level(d) and g.control("CollectBtn", d) is not None, 90,
+               "the welcome panel")
+    time.sleep(3)  # the level's title card goes
+    d = g.wait(lambda d: True)
+    check_layout(d, "welcome back")
+    if g.control("AddMachineBtn", d) is not None:
+        raise SystemExit("FAIL: the HUD's buttons can be tapped under the welcome panel")
+    shot(g, "15-welcome-back")
+    g.click("CollectBtn")
+    g.wait(lambda d: g.control("CollectBtn", d) is None and g.control("GoalsBtn", d) is not None,
+           20, "the panel to close")
+    g.click("GoalsBtn")
+    d = g.wait(lambda d: g.control("ClaimBtn", d) is not None, 20, "the goals panel")
+    time.sleep(0.5)
+    d = g.wait(lambda d: True)
+    check_layout(d, "goals")
+    shot(g, "16-goals")
+    g.click("ClaimBtn")  # the first goal, done: five machines and more stand
+    time.sleep(0.5)
+    g.click("CloseBtn")
+    g.wait(lambda d: g.control("StatsBtn", d) is not None, 20, "the goals panel to close")
+    g.click("StatsBtn")
+    d = g.wait(lambda d: g.control("CloseBtn", d) is not None and g.control("StatsBtn", d) is None,
+               20, "the statistics panel")
+    time.sleep(0.5)
+    d = g.wait(lambda d: True)
+    check_layout(d, "statistics")
+    shot(g, "17-statistics")
+finally:
+    g.quit()
 print("PASS")
