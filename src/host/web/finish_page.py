@@ -23,8 +23,10 @@ import zlib
 # What the page downloads itself, with a bar (the game's code and data).
 DOWNLOADS = ["index.js", "index.wasm", "index.data"]
 ICONS = ["icons/192.png", "icons/512.png", "icons/maskable-192.png", "icons/maskable-512.png"]
-# Everything the service worker keeps; index.html stands for the page at any address.
-KEPT = ["index.html", "manifest.webmanifest"] + DOWNLOADS + ICONS
+# Everything the service worker keeps, which is what the game needs to start
+# offline; index.html stands for the page at any address. The icons are not
+# among them: the browser fetches the one it shows when it installs the game.
+KEPT = ["index.html", "manifest.webmanifest"] + DOWNLOADS
 # PNG files are compressed already.
 COMPRESSED = ["index.html", "manifest.webmanifest", "sw.js"] + DOWNLOADS
 
@@ -108,10 +110,12 @@ def main(argv):
     for name in COMPRESSED:
         compress(os.path.join(out, name), brotli)
 
-    # A first visit: every kept file once, the service worker, and the page a
+    # A first visit: every kept file once, the service worker, the page a
     # second time (the worker keeps its own copy; the page downloads the rest
-    # once and hands it to the worker's cache).
-    visit = KEPT + ["sw.js", "index.html"]
+    # once and hands it to the worker's cache), and the icons: the page's own
+    # (192 px) and what a phone's browser may fetch to install it (counted
+    # whole, though it takes one or two).
+    visit = KEPT + ["sw.js", "index.html"] + ICONS
     rows, totals = [], {"identity": 0, "gzip": 0, "br": 0}
     for name in visit:
         path = os.path.join(out, name)
