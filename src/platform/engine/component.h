@@ -79,6 +79,9 @@ class Component : public Object {
     // The passes it takes part in (set when added; both for a class unknown then).
     bool wantsUpdate = true;
     bool wantsLateUpdate = true;
+    // Whether it has contact or trigger calls of its own (the physics world
+    // follows touches only where someone hears of them).
+    bool wantsContacts = true;
     void MarkDead() { Kill(); }
 
   private:
@@ -93,6 +96,11 @@ struct FramePassesOf {
     static constexpr bool update = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     static constexpr bool lateUpdate =
         !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    static constexpr bool contacts =
+        !std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)> ||
+        !std::is_same_v<decltype(&T::OnCollisionExit), void (Component::*)(const Collision&)> ||
+        !std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)> ||
+        !std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>;
 };
 
 }  // namespace engine

@@ -81,6 +81,7 @@ class GameObject final : public Object {
         T* raw = c.get();
         raw->wantsUpdate = FramePassesOf<T>::update;
         raw->wantsLateUpdate = FramePassesOf<T>::lateUpdate;
+        raw->wantsContacts = FramePassesOf<T>::contacts;
         Attach(std::move(c));
         return raw;
     }

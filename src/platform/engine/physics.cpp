@@ -50,6 +50,28 @@ bool Near(const glm::quat& a, const glm::quat& b) {
     return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f;
 }
 
+// An object's world placement in one walk up the tree (no matrices). The
+// world compares what it last wrote with what this gives, so both sides of
+// the sync use it.
+struct Placement {
+    glm::vec3 pos;
+    glm::quat rot;
+    glm::vec3 scale;
+};
+Placement WorldPlacement(const GameObject& obj) {
+    Placement w{obj.localPosition, obj.localRotation, obj.localScale};
+    for (const GameObject* p = obj.Parent(); p; p = p->Parent()) {
+        w.pos = p->localPosition + p->localRotation * (p->localScale * w.pos);
+        w.rot = p->localRotation * w.rot;
+        w.scale = p->localScale * w.scale;
+    }
+    return w;
+}
+
+bool SameTransform(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
+}
+
 uint64_t PairKey(uint64_t a, uint64_t b) {
     if (a > b) std::swap(a, b);
     return (a << 32) | (b & 0xffffffffu);
@@ -179,6 +201,12 @@ struct PhysicsWorld::Entry {
     Handle<ConstantForce> force;  // the object's enabled constant force, while dynamic
     Pile* pile = nullptr;         // set while a part of a pile (then `body` is empty)
     int part = -1;                // its child index in the pile's compound shape
+    btTransform written;          // the body's placement as last put into the scene
+    bool hasWritten = false;
+    // Whether a component of the object has contact calls, as of the object's
+    // component count `listenSeen` (a new component asks again).
+    size_t listenSeen = static_cast<size_t>(-1);
+    bool listens = false;
 };
 
 // One compound static body per pile and surface (friction, bounciness): the
@@ -587,14 +615,10 @@ void PhysicsWorld::SyncFromScene() {
         }
         if (!e->body) continue;  // a part of a pile
         // One walk up the tree for the position and the rotation.
-        glm::quat rot = obj->localRotation;
-        glm::vec3 pos = obj->localPosition;
-        glm::vec3 scale = obj->localScale;
-        for (const GameObject* p = obj->Parent(); p; p = p->Parent()) {
-            pos = p->localPosition + p->localRotation * (p->localScale * pos);
-            rot = p->localRotation * rot;
-            scale = p->localScale * scale;
-        }
+        const Placement w = WorldPlacement(*obj);
+        const glm::vec3& pos = w.pos;
+        const glm::quat& rot = w.rot;
+        const glm::vec3& scale = w.scale;
         if (!Near(scale, e->scale)) {
             e->scale = scale;
             impl_->world.removeRigidBody(e->body.get());
@@ -627,19 +651,41 @@ void PhysicsWorld::SyncFromScene() {
 }
 
 void PhysicsWorld::SyncToScene() {
+    // Bodies share parents (the products one holder): each parent's world
+    // placement and its inverse are worked out once per step.
+    const GameObject* parent = nullptr;
+    glm::mat4 parentInverse(1.0f);
+    glm::quat parentRotInverse(1.0f, 0.0f, 0.0f, 0.0f);
     for (Entry* e : order_) {
         if (!e->dynamic || !e->body) continue;
         GameObject* obj = e->object.get();
         Collider* col = e->collider.get();
         if (!obj || !col) continue;
         const btTransform& t = e->body->getWorldTransform();
+        // A body that did not move leaves its object as it is (set by the
+        // scene since then or not: the next sync from the scene sees that).
+        if (e->hasWritten && SameTransform(t, e->written)) continue;
+        e->written = t;
+        e->hasWritten = true;
         glm::quat rot = ToGlm(t.getRotation());
         glm::vec3 pos = ToGlm(t.getOrigin()) - rot * (col->center * e->scale);
-        obj->SetPosition(pos);
-        obj->SetRotation(rot);
-        // Read back what the scene holds, so rounding is not taken for a move.
-        e->lastPos = obj->Position();
-        e->lastRot = obj->Rotation();
+        if (const GameObject* p = obj->Parent()) {
+            if (p != parent) {
+                parent = p;
+                parentInverse = glm::inverse(p->LocalToWorld());
+                parentRotInverse = glm::inverse(p->Rotation());
+            }
+            obj->localPosition = glm::vec3(parentInverse * glm::vec4(pos, 1.0f));
+            obj->localRotation = glm::normalize(parentRotInverse * rot);
+        } else {
+            obj->localPosition = pos;
+            obj->localRotation = rot;
+        }
+        // Read back what the scene holds, the way the sync from the scene
+        // reads it, so rounding is not taken for a move.
+        const Placement w = WorldPlacement(*obj);
+        e->lastPos = w.pos;
+        e->lastRot = w.rot;
     }
 }
 
@@ -655,17 +701,37 @@ void PhysicsWorld::CollectContacts() {
         if (!p || part < 0 || static_cast<size_t>(part) >= p->parts.size()) return nullptr;
         return p->parts[static_cast<size_t>(part)];
     };
+    // Touches are followed only where a component of either collider's object
+    // has contact or trigger calls: most pairs (product on product, product on
+    // the pile) have none and cost nothing more here.
+    auto listens = [](Entry* e) {
+        const GameObject* obj = e ? e->object.get() : nullptr;
+        if (!obj) return false;
+        const auto& comps = obj->Components();
+        if (comps.size() != e->listenSeen) {
+            e->listenSeen = comps.size();
+            e->listens = std::any_of(comps.begin(), comps.end(),
+                                     [](const auto& c) { return c->wantsContacts; });
+        }
+        return e->listens;
+    };
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
         const btCollisionObject* b0 = m->getBody0();
         const btCollisionObject* b1 = m->getBody1();
-        bool piled = b0->getUserIndex() == kPileMark || b1->getUserIndex() == kPileMark;
+        bool pile0 = b0->getUserIndex() == kPileMark, pile1 = b1->getUserIndex() == kPileMark;
+        // Two bodies of their own, neither of which listens: nothing to follow.
+        if (!pile0 && !pile1 && !listens(static_cast<Entry*>(b0->getUserPointer())) &&
+            !listens(static_cast<Entry*>(b1->getUserPointer())))
+            continue;
+        bool piled = pile0 || pile1;
         for (int p = 0; p < m->getNumContacts(); ++p) {
             const btManifoldPoint& pt = m->getContactPoint(p);
             if (pt.getDistance() >= kTouchSlop) continue;
             Entry* a = entryOf(b0, pt.m_index0);
             Entry* b = entryOf(b1, pt.m_index1);
-            if (a && b) touchingNow_.push_back(PairKey(a->id, b->id));
+            if (a && b && (listens(a) || listens(b))) touchingNow_.push_back(PairKey(a->id, b->id));
             // A body of its own has one collider: one touching point tells.
             if (!piled) break;
         }

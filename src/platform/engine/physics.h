@@ -119,6 +119,8 @@ class PhysicsWorld : public FrameSystem {
 
     // A touch that began or ended in the last step, between two colliders;
     // `trigger` when either is a trigger volume. In body order, then pair order.
+    // Only touches someone hears of are followed: those where a component of
+    // either collider's object has contact or trigger calls of its own.
     struct ContactEvent {
         Handle<Collider> a, b;
         bool began = false;
@@ -136,7 +138,8 @@ class PhysicsWorld : public FrameSystem {
     size_t BodyCount() const;
     size_t DynamicBodyCount() const;
     size_t PiledCount() const;
-    // Pairs of colliders touching after the last step.
+    // Pairs of colliders touching after the last step, of those followed:
+    // pairs where a component of either object has contact or trigger calls.
     size_t ContactPairCount() const { return touching_.size(); }
     btDiscreteDynamicsWorld& Bullet();
     // Wall time spent inside Bullet's own stepping, and the steps taken.
