@@ -300,7 +300,10 @@ class ScriptedServices {
     Json TakeHaptics() { return haptics.Take(); }
 
     MainThreadQueue queue;
-    Workers workers;
+    // A scripted run waits for its workers after every frame, so their work
+    // runs inline: the same answers in the same frame, without starting a
+    // thread (which on a busy machine costs more than the rest of a short run).
+    Workers workers{true};
     RecordLog analyticsLog;
     LocalAdNetwork ads;
     LocalEventAnalytics eventAnalytics;

@@ -138,6 +138,10 @@ void Workers::Run(std::function<void()> fn) {
     // what it hands back still goes through the main-thread queue.
     fn();
 #else
+    if (inline_) {
+        fn();
+        return;
+    }
     std::lock_guard lock(mutex_);
     // The worker belongs to the run that started it.
     threads_.emplace_back([run = engine::Engine::CurrentOrNull(), fn = std::move(fn)] {

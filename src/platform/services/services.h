@@ -33,14 +33,21 @@ class MainThreadQueue {
 };
 
 // Worker threads that services start; joined by their owner. Built with
-// CONFECTORY_NO_THREADS (a toolchain without threads), the work runs inline.
+// CONFECTORY_NO_THREADS (a toolchain without threads), or made `inline`, the
+// work runs at once on the calling thread: what it hands back still goes
+// through the main-thread queue.
 class Workers {
   public:
+    Workers() = default;
+    explicit Workers(bool runInline) : inline_(runInline) {}
     ~Workers() { JoinAll(); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
     void Run(std::function<void()> fn);
     void JoinAll();
 
   private:
+    bool inline_ = false;
     std::mutex mutex_;
     std::vector<std::thread> threads_;
 };
