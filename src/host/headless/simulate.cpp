@@ -6,10 +6,12 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -371,6 +373,39 @@ std::vector<RunOutcome> SimulateMany(const SimulateOptions& options, const fs::p
 
 namespace {
 
+// The plot's samples: the header and fewer than twice this many rows, read back from
+// sim.csv in one pass. A longer series keeps every k-th row (k doubling as it
+// grows) and the last, so memory stays bounded however long the run.
+constexpr size_t kPlotRows = 4096;
+
+engine::Result<std::string> ThinnedSamples(const fs::path& csvPath) {
+    std::ifstream in(csvPath, std::ios::binary);
+    if (!in) return engine::Error{csvPath.string() + ": cannot read it back"};
+    std::string header, line, last;
+    std::getline(in, header);
+    std::vector<std::string> rows;
+    size_t stride = 1, seen = 0;
+    while (std::getline(in, line)) {
+        if (seen++ % stride == 0) {
+            rows.push_back(line);
+            if (rows.size() >= 2 * kPlotRows) {
+                // Keep every other row: the stride doubles.
+                size_t w = 0;
+                for (size_t i = 0; i < rows.size(); i += 2) rows[w++] = std::move(rows[i]);
+                rows.resize(w);
+                stride *= 2;
+            }
+            last.clear();
+        } else {
+            last = line;
+        }
+    }
+    std::string text = header + '\n';
+    for (const auto& row : rows) text += row + '\n';
+    if (!last.empty()) text += last + '\n';
+    return text;
+}
+
 int StoppedBy() {
     return g_stopSignal.load();
 }
@@ -457,23 +492,37 @@ int RunSimulate(const SimulateOptions& given) {
         int status = RunMany(options, dir, out);
         return StoppedBy() ? StoppedStatus(dir) : status;
     }
-    std::ostringstream csv;
+    // The samples go to sim.csv as they come, so a long run holds none of
+    // them; the plot reads them back, thinned.
+    const fs::path csvPath = out / "sim.csv";
+    std::ofstream csv(csvPath, std::ios::binary | std::ios::trunc);
+    if (!csv) {
+        engine::Log::SetStderrEnabled(true);
+        std::cerr << "confectory simulate: " << csvPath.string()
+                  << ": cannot open for writing: " << std::strerror(errno) << '\n';
+        return 1;
+    }
     auto wallStart = std::chrono::steady_clock::now();
     SimResult r = Simulate(options, dir, &csv);
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     engine::Log::SetStderrEnabled(true);
+    csv.close();
     if (!r.saveError.empty()) {
         std::cerr << "confectory simulate: data not saved: " << r.saveError << '\n';
         return 1;
     }
     if (StoppedBy()) return StoppedStatus(dir);
-
-    if (auto st = engine::WriteAllText(out / "sim.csv", csv.str()); !st.ok()) {
-        std::cerr << "confectory simulate: " << st.error() << '\n';
+    if (!csv) {
+        std::cerr << "confectory simulate: " << csvPath.string() << ": write error\n";
         return 1;
     }
-    if (auto st = engine::WriteAllText(out / "sim.svg", RenderSvg(csv.str(), options)); !st.ok()) {
+    auto plotted = ThinnedSamples(csvPath);
+    if (!plotted) {
+        std::cerr << "confectory simulate: " << plotted.error() << '\n';
+        return 1;
+    }
+    if (auto st = engine::WriteAllText(out / "sim.svg", RenderSvg(*plotted, options)); !st.ok()) {
         std::cerr << "confectory simulate: " << st.error() << '\n';
         return 1;
     }
