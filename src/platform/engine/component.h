@@ -76,6 +76,7 @@ class Component : public Object {
     bool destroyRequested = false;
     size_t registryIndex = static_cast<size_t>(-1);  // slot in the engine's component list
     size_t frameIndex = static_cast<size_t>(-1);     // slot in its per-frame list, if any
+    size_t startIndex = static_cast<size_t>(-1);     // slot in the not-started list, if any
     // The passes it takes part in (set when added; both for a class unknown then).
     bool wantsUpdate = true;
     bool wantsLateUpdate = true;

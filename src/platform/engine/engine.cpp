@@ -249,6 +249,8 @@ void Engine::RegisterComponent(Component* c) {
     components_.push_back(c);
     c->frameIndex = frameList_.size();
     frameList_.push_back(c);
+    c->startIndex = startList_.size();
+    startList_.push_back(c);
     WakeComponent(c);
 }
 
@@ -585,12 +587,23 @@ void Engine::SetTimeScale(float scale) {
 
 void Engine::RunStarts() {
     // New components started by a Start call also start in this frame.
-    for (size_t i = 0; i < frameList_.size(); ++i) {
-        Component* c = frameList_[i];
+    for (size_t i = 0; i < startList_.size(); ++i) {
+        Component* c = startList_[i];
         if (!c || c->started || !c->awoken || !c->IsActiveAndEnabled()) continue;
         c->started = true;
         CallSafely("Start", c, [c] { c->Start(); });
     }
+    // The started (and the gone) leave the list, the rest keep their order.
+    size_t w = 0;
+    for (Component* c : startList_) {
+        if (!c || c->started) {
+            if (c) c->startIndex = static_cast<size_t>(-1);
+            continue;
+        }
+        c->startIndex = w;
+        startList_[w++] = c;
+    }
+    startList_.resize(w);
 }
 
 void Engine::RunUpdates() {
@@ -647,6 +660,9 @@ void Engine::ForgetComponent(Component* c) {
     size_t f = c->frameIndex;
     if (f < frameList_.size() && frameList_[f] == c) frameList_[f] = nullptr;
     c->frameIndex = static_cast<size_t>(-1);
+    size_t st = c->startIndex;
+    if (st < startList_.size() && startList_[st] == c) startList_[st] = nullptr;
+    c->startIndex = static_cast<size_t>(-1);
 }
 
 void Engine::Compact() {

@@ -303,6 +303,9 @@ class Engine {
     // The components the frame's passes visit (a subset of components_, in
     // the same order).
     std::vector<Component*> frameList_;
+    // Components not started yet, in the order they came (the Start pass
+    // walks only these).
+    std::vector<Component*> startList_;
     int framesSinceFrameCompact_ = 0;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
