@@ -87,10 +87,15 @@ int RunScriptCommand(const std::string& file, const std::optional<std::string>& 
     } else {
         name = "<stdin>";
     }
-    auto lock = engine::DataDirectoryLock::Acquire(dir);
-    if (!lock) {
-        std::cerr << "confectory: " << lock.error() << "; nothing was read or saved\n";
-        return 1;
+    // A throwaway folder is this run's alone (made just now, under a name
+    // nobody else is given): it needs no lock file.
+    std::optional<engine::Result<engine::DataDirectoryLock>> lock;
+    if (!temp) {
+        lock.emplace(engine::DataDirectoryLock::Acquire(dir));
+        if (!*lock) {
+            std::cerr << "confectory: " << lock->error() << "; nothing was read or saved\n";
+            return 1;
+        }
     }
     headless::RunnerOptions options;
     options.dataDir = dir;
