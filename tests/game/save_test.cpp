@@ -296,6 +296,23 @@ TEST_F(SaveTest, BadFilesAreReportedAndKeptAside) {
          "levelData.2.machineCounters: expected 7 entries, found 3"},
         {"negative counter", edit([](auto& j) { j["levelData"][0]["machineCounters"][3] = -1; }),
          "levelData.0.machineCounters.3"},
+        {"negative statistic", edit([](auto& j) { j["stats"]["boxesSold"] = -1; }),
+         "stats.boxesSold: expected a whole number from 0"},
+        {"statistic past 2^53", edit([](auto& j) { j["stats"]["cashEarned"] = 1LL << 54; }),
+         "stats.cashEarned"},
+        {"statistics not an object", edit([](auto& j) { j["stats"] = 5; }), "stats: expected"},
+        {"goal without an id", edit([](auto& j) {
+             j["goals"] = {{{"progress", 1}}};
+         }),
+         "goals.0.id: expected a goal name"},
+        {"goal listed twice", edit([](auto& j) {
+             j["goals"] = {{{"id", "a"}}, {{"id", "a"}, {"claimed", true}}};
+         }),
+         "goals.1.id: \"a\" is listed twice"},
+        {"number for a claim", edit([](auto& j) {
+             j["goals"] = {{{"id", "a"}, {"claimed", 1}}};
+         }),
+         "goals.0.claimed"},
         {"more machines than slots",
          edit([](auto& j) { j["levelData"][3]["machineCounters"] = {5, 5, 5, 0, 0, 0, 0}; }),
          "levelData.3.machineCounters"},
@@ -383,6 +400,10 @@ TEST_F(SaveTest, EveryRecordTheGameCanHoldRoundTrips) {
     g.totalCash = INT32_MAX;
     g.levelData[2].investment_pointer = INT32_MAX;
     g.gamePlay_rAds = INT32_MAX;
+    g.lastPlayed = "12/22/2026 10:00:00";
+    g.goals = {{"kept-from-a-later-version", 7, true}, {"candy-machines-5", 3, false}};
+    g.stats.cashEarned = progress::kStatMax;
+    g.stats.bestBox = INT32_MAX;
     const std::string text = ToJson(g).dump(4);
     auto back = ParseSaveText(text);
     ASSERT_TRUE(back.ok()) << back.error();

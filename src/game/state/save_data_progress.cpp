@@ -231,7 +231,7 @@ void VisitRecordFields(Record& g, Visitor&& v) {
     v.Int("openedLevel", g.openedLevel, Range{-1, kLevels - 1});
     // Added later: files written before them load as a game that has none yet,
     // and earlier versions skip them as members they do not know.
-    v.Date("lastPlayed", g.lastPlayed);
+    v.Stop("lastPlayed", g.lastPlayed);
     v.Goals("goals", g.goals);
     v.Stats("stats", g.stats);
 }
@@ -314,6 +314,7 @@ class Writer {
         json[key] = std::move(a);
     }
     void Date(const char* key, const std::string& v) { json[key] = v; }
+    void Stop(const char* key, const std::string& v) { json[key] = v; }
     void Goals(const char* key, const std::vector<progress::GoalState>& goals) {
         ordered_json a = ordered_json::array();
         for (const auto& g : goals)
@@ -374,6 +375,17 @@ class Reader {
     }
     void Date(const char* key, std::string& out) {
         Member(key, [&](const ordered_json& j, const std::string& p) {
+            return ReadDateText(j, p, out);
+        });
+    }
+    // When play last stopped: empty in a game that has not been saved after
+    // play yet (a new game's first file), otherwise a date as nextDate.
+    void Stop(const char* key, std::string& out) {
+        Member(key, [&](const ordered_json& j, const std::string& p) -> engine::Status {
+            if (j.is_string() && j.get<std::string>().empty()) {
+                out.clear();
+                return {};
+            }
             return ReadDateText(j, p, out);
         });
     }
