@@ -20,8 +20,11 @@ src="$out/src/confectory-$version"
 mkdir -p "$src"
 
 # The sources as they stand (tracked or not, build folders and ignored files
-# left out); the copy's own build products are kept for the next run.
-rsync -a --delete --exclude=/.git --exclude='/build*/' --exclude='/obj-*/' \
+# left out); the copy's own build products are kept for the next run. Files
+# are compared by content and a copied file takes the time of copying, not its
+# source's: a checkout older than the copy's build (another work tree, say)
+# must still make the build see every file that changed.
+rsync -rlp --checksum --delete --exclude=/.git --exclude='/build*/' --exclude='/obj-*/' \
   --filter=':- .gitignore' \
   --exclude=/debian/tmp/ --exclude=/debian/confectory/ --exclude=/debian/confectory-dbgsym/ \
   --exclude=/debian/.debhelper/ "$root/" "$src/"
