@@ -50,9 +50,9 @@ constexpr float kPurchaseY = 196.0f;  // centre, from the bottom
 
 // The small "or watch an advert" mark: a play sign and AD on a gold pill.
 GameObject* AdvertMark(GameObject* parent, glm::vec2 at) {
-    GameObject* mark = At(parent, "AdMark", {0.5f, 0.5f}, {60, 28}, at);
-    Paint(mark, kGold, 14.0f);
-    Caption(mark, "Text", "\u25B6 AD", {0.5f, 0.5f}, {56, 26}, 16, kInk);
+    GameObject* mark = At(parent, "AdMark", {0.5f, 0.5f}, {72, 30}, at);
+    Paint(mark, kGold, 15.0f);
+    Caption(mark, "Text", "\u25B6 AD", {0.5f, 0.5f}, {68, 28}, 22, kInk);
     return mark;
 }
 
@@ -75,7 +75,7 @@ GameObject* AdvertOverlay(GameObject* button, const std::string& name, UI_Contro
     GameObject* overlay = Cover(button, name);
     Paint(overlay, kFilm, 18.0f, true);
     overlay->AddComponent<engine::Button>()->onClick.Bind(ui, operation);
-    AdvertMark(overlay, {70, -24});
+    AdvertMark(overlay, {68, -24});
     return overlay;
 }
 
@@ -202,7 +202,7 @@ UI_Controller* BuildHud(engine::Scene& scene) {
     GameObject* prev =
         ButtonAt(root, "PreviousLevelBtn", {0.0f, 1.0f}, kLevelSize,
                  {16 + kLevelSize.x * 0.5f, -kTopRowY}, kPurple, ui, "PreviousLevel");
-    Caption(prev, "Label", "Prev level", {0.5f, 0.5f}, {140, 40}, 20, kWhite);
+    Caption(prev, "Label", "Prev level", {0.5f, 0.5f}, {140, 40}, 22, kWhite);
     // The first level has none before it: the control looks out of use there
     // (a tap still says so, with the denied shake).
     if (GameConstants::Instance().selectedLevel <= 0)
@@ -211,14 +211,14 @@ UI_Controller* BuildHud(engine::Scene& scene) {
     const glm::vec2 nextAt{-16 - kLevelSize.x * 0.5f, -kTopRowY};
     GameObject* lock = ButtonAt(root, "NextLevelBtnLock", {1.0f, 1.0f}, kLevelSize, nextAt, kPurple,
                                 ui, "NextLevel");
-    Caption(lock, "Label", "Next level", {0.5f, 0.5f}, {140, 36}, 20, kWhite, {0, 20});
+    Caption(lock, "Label", "Next level", {0.5f, 0.5f}, {140, 36}, 22, kWhite, {0, 20});
     ui->nextLevelPrice =
         Caption(lock, "Price", "0", {0.5f, 0.5f}, {140, 36}, 26, kPriceGold, {0, -20});
     ui->nextLevelBtnLock = lock;
 
     GameObject* unlock = ButtonAt(root, "NextLevelBtnUnlock", {1.0f, 1.0f}, kLevelSize, nextAt,
                                   kPurple, ui, "NextLevel");
-    Caption(unlock, "Label", "Next level", {0.5f, 0.5f}, {140, 40}, 20, kWhite);
+    Caption(unlock, "Label", "Next level", {0.5f, 0.5f}, {140, 40}, 22, kWhite);
     ui->nextLevelBtnunlock = unlock;
 
     // --- left: the boosts, in a column under the settings ------------------------------
@@ -238,7 +238,7 @@ UI_Controller* BuildHud(engine::Scene& scene) {
     GameObject* hint = At(root, "TapToSpeedText", {0.0f, 1.0f}, {140, 76},
                           {16 + 70, -(kBoostTopY + 3 * kBoostStep - 6)});
     Paint(hint, kPanel, 20.0f);
-    Caption(hint, "Text", "Tap to\nspeed up!", {0.5f, 0.5f}, {130, 66}, 20, kWhite);
+    Caption(hint, "Text", "Tap to\nspeed up!", {0.5f, 0.5f}, {130, 66}, 22, kWhite);
     ui->tapToSpeedText = hint;
 
     // --- bottom: sell, then the three purchases, clear of the banner strip ------------

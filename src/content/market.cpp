@@ -264,7 +264,7 @@ void BuildMarketScreens(engine::Scene& scene, UI_Controller* ui) {
     if (area) Toggle(marketBtn, area, true);
     GameObject* settingsBtn =
         Panel(hud, "SettingsBtn", {0.0f, 1.0f}, {140, 90}, {86, -200}, {0.70f, 0.70f, 0.75f, 1});
-    Label(settingsBtn, "Label", "Settings", {128, 30}, {0, 0}, 20);
+    Label(settingsBtn, "Label", "Settings", {128, 30}, {0, 0}, 22);
     Toggle(settingsBtn, settings, true);
 
     BuildTutorial(scene, hud, ui, shopBtn);

@@ -62,9 +62,9 @@ void BuildWelcome(GameObject* hud, const ProgressRules& rules) {
     GameObject* twice = OpButton(card, "CollectDoubleBtn", {0.5f, 0.5f}, {240, 96}, {132, -190},
                                  kPurple, welcome, "CollectDouble", "Collect x2", 30, kWhite);
     twice->GetChild(0)->GetComponent<engine::RectTransform>()->anchoredPosition = {0, 14};
-    GameObject* mark = At(twice, "AdMark", {0.5f, 0.5f}, {60, 28}, {0, -26});
-    Paint(mark, kGold, 14.0f);
-    Caption(mark, "Text", "\u25B6 AD", {0.5f, 0.5f}, {56, 26}, 16, kInk);
+    GameObject* mark = At(twice, "AdMark", {0.5f, 0.5f}, {72, 30}, {0, -26});
+    Paint(mark, kGold, 15.0f);
+    Caption(mark, "Text", "\u25B6 AD", {0.5f, 0.5f}, {68, 28}, 22, kInk);
     welcome->collectDoubleBtn = twice;
 }
 
@@ -101,7 +101,7 @@ void BuildGoals(GameObject* hud, const ProgressRules& rules, MarketView* view) {
         goals->goalTexts.emplace_back(text);
         GameObject* claim =
             OpButton(row, "ClaimBtn", {1.0f, 0.5f}, {150, rowHeight - 12}, {-80, 0}, kGreen, goals,
-                     "Claim", "", 20, kWhite, static_cast<double>(i));
+                     "Claim", "", 22, kWhite, static_cast<double>(i));
         goals->claimTexts.emplace_back(claim->GetChild(0)->GetComponent<engine::Text>());
         goals->claimBtns.emplace_back(claim);
     }

@@ -1,0 +1,123 @@
+// Portrait windows from 480 pixels across up, the game letterboxed at 9:16
+// into each: on every screen each visible control's text is at least 14
+// window pixels high, and the controls stay inside the window apart.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "content/scenes.h"
+#include "game/shell/tutorial_manager.h"
+#include "game/state/game_constants.h"
+#include "host/desktop/layout.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/frame_stepper.h"
+#include "platform/engine/log.h"
+#include "platform/engine/ui_layout.h"
+
+namespace fs = std::filesystem;
+using engine::GameObject;
+
+namespace {
+
+struct WindowSizesTest : ::testing::Test {
+    engine::Engine e;
+    engine::LogCapture log;
+    fs::path dir;
+    bool stderrWas = engine::Log::StderrEnabled();
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        std::string pattern = (fs::temp_directory_path() / "confectory-sizes-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        e.dataDirectory = dir;
+        e.input.screenWidth = 720;
+        e.input.screenHeight = 1280;
+        content::StartGame(e);
+        Run(6.0);
+        ASSERT_EQ(e.ActiveScene()->BuildIndex(), 1);
+        if (TutorialManager::Instance) TutorialManager::Instance->UpdateIndex();
+        GameConstants::Instance().tutorialIndex = 4;
+    }
+    void TearDown() override {
+        e.Quit();
+        fs::remove_all(dir);
+        engine::Log::SetStderrEnabled(stderrWas);
+    }
+    void Run(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) e.Step(engine::kFrame);
+    }
+    // The smallest text of a control, in window pixels at `uiScale` window
+    // pixels per reference pixel.
+    static float SmallestText(const GameObject& go, float uiScale) {
+        float smallest = 1e9f;
+        if (!go.ActiveSelf()) return smallest;
+        if (auto* t = go.GetComponent<engine::Text>();
+            t && t->Enabled() && !t->text.empty() && t->color.a > 0.0f) {
+            if (auto at = engine::PlaceWidget(go)) {
+                const float size = t->fontSize * at->scale.y;
+                engine::UiRect free{0, 0, 0, 0};
+                const float whole =
+                    engine::TextBox(t->text, size, t->bold, t->align, free, engine::EstimateText).h;
+                const float fitted = engine::TextBox(t->text, size, t->bold, t->align, at->rect,
+                                                     engine::EstimateText)
+                                         .h;
+                smallest = std::min(smallest, size * (whole > 0 ? fitted / whole : 1.0f) * uiScale);
+            }
+        }
+        for (auto& c : go.Children()) smallest = std::min(smallest, SmallestText(*c, uiScale));
+        return smallest;
+    }
+    std::vector<std::string> Faults(int windowW, int windowH) {
+        std::vector<std::string> faults;
+        const desktop::Rect area = desktop::FitGameArea(windowW, windowH);
+        const float k = area.h / 1280.0f;
+        auto controls = engine::VisibleControls(e, engine::EstimateText);
+        for (size_t i = 0; i < controls.size(); ++i) {
+            const auto& c = controls[i];
+            const float px = SmallestText(*c.object, k);
+            if (px < 14.0f && px < 1e8f) {
+                char line[160];
+                std::snprintf(line, sizeof line, "%s: text %.1f px", c.name.c_str(), px);
+                faults.push_back(line);
+            }
+            const float x0 = area.x + c.rect.x * k, y0 = area.y + c.rect.y * k;
+            if (x0 < 0 || y0 < 0 || x0 + c.rect.w * k > static_cast<float>(windowW) + 0.5f ||
+                y0 + c.rect.h * k > static_cast<float>(windowH) + 0.5f)
+                faults.push_back(c.name + " is off the window");
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                if (c.rect.Overlaps(controls[j].rect))
+                    faults.push_back(c.name + " overlaps " + controls[j].name);
+        }
+        return faults;
+    }
+};
+
+TEST_F(WindowSizesTest, TextStaysReadableAndControlsApartInPortraitWindows) {
+    GameConstants& gc = GameConstants::Instance();
+    gc.doubleSpeedBtn = gc.doublePriceBtn = gc.autoTapBtn = true;
+    gc.Level().machineCounters = {3, 0, 0, 0, 0, 0, 0};
+    e.ActiveScene()->Find("HUD")->Find("ShopBtn")->SetActive(true);
+    Run(0.2);
+    struct Size {
+        int w, h;
+    };
+    for (const char* screen : {"", "GameplayAdsPopup", "Store", "Settings", "MarketOverlay",
+                               "GoalsPanel", "StatsPanel"}) {
+        GameObject* s = *screen ? e.ActiveScene()->Find("HUD")->Find(screen) : nullptr;
+        if (s) {
+            s->SetActive(true);
+            Run(1.0);
+        }
+        for (Size size : {Size{720, 1280}, Size{480, 854}, Size{540, 960}, Size{480, 1000}})
+            EXPECT_EQ(Faults(size.w, size.h), std::vector<std::string>{})
+                << (*screen ? screen : "factory") << " at " << size.w << "x" << size.h;
+        if (s) {
+            s->SetActive(false);
+            Run(0.1);
+        }
+    }
+}
+
+}  // namespace
