@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "content/scenes.h"
 #include "platform/engine/assets.h"
@@ -13,6 +14,15 @@
 namespace content {
 
 namespace {
+
+// A designer file read whole and parsed; errors name the file.
+engine::Result<nlohmann::json> ReadDesignerJson(const std::filesystem::path& file) {
+    auto text = engine::ReadAllText(file, engine::kJsonMaxBytes);
+    if (!text) return engine::Error{text.error()};
+    auto parsed = engine::ParseOutsideJson(*text);
+    if (!parsed) return engine::Error{file.string() + ": not valid JSON (" + parsed.error() + ")"};
+    return std::move(*parsed);
+}
 
 engine::Result<LevelTable> ReadLevel(const nlohmann::json& entry, const std::string& key) {
     if (!entry.is_object()) return engine::Error{key + " is not an object"};
@@ -41,10 +51,8 @@ engine::Result<LevelTable> ReadLevel(const nlohmann::json& entry, const std::str
 
 engine::Result<std::vector<LevelTable>> ReadLevelTables(const std::filesystem::path& file) {
     const std::string where = file.string() + ": ";
-    auto text = engine::ReadAllText(file, engine::kJsonMaxBytes);
-    if (!text) return engine::Error{text.error()};
-    auto parsed = engine::ParseOutsideJson(*text);
-    if (!parsed) return engine::Error{where + "not valid JSON (" + parsed.error() + ")"};
+    auto parsed = ReadDesignerJson(file);
+    if (!parsed) return engine::Error{parsed.error()};
     const nlohmann::json& doc = *parsed;
     if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array())
         return engine::Error{where + "\"levels\" is missing or not an array"};
@@ -113,10 +121,8 @@ engine::Result<progress::GoalDef> ReadGoal(const nlohmann::json& e, const std::s
 
 engine::Result<ProgressRules> ReadProgressRules(const std::filesystem::path& file) {
     const std::string where = file.string() + ": ";
-    auto text = engine::ReadAllText(file, engine::kJsonMaxBytes);
-    if (!text) return engine::Error{text.error()};
-    auto parsed = engine::ParseOutsideJson(*text);
-    if (!parsed) return engine::Error{where + "not valid JSON (" + parsed.error() + ")"};
+    auto parsed = ReadDesignerJson(file);
+    if (!parsed) return engine::Error{parsed.error()};
     const nlohmann::json& doc = *parsed;
     if (!doc.is_object() || !doc.contains("away") || !doc["away"].is_object())
         return engine::Error{where + "\"away\" is missing or not an object"};

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "content/scenes.h"
+#include "content/started_level_fixture.h"
 #include "content/templates_factory.h"
 #include "game/factory/game_controller.h"
 #include "game/hud/ui_controller.h"
@@ -33,35 +34,7 @@ namespace {
 using engine::kFrame;  // the runner's 1/60 s frame
 constexpr glm::vec2 kScreen{720.0f, 1280.0f};
 
-struct PresentationTest : ::testing::Test {
-    engine::Engine e;
-    engine::LogCapture log;
-    fs::path dir;
-    bool stderrWas = engine::Log::StderrEnabled();
-
-    void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        std::string pattern = (fs::temp_directory_path() / "confectory-look-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        e.dataDirectory = dir;
-        e.input.screenWidth = 720;
-        e.input.screenHeight = 1280;
-        content::StartGame(e);
-        Run(6.0);
-        ASSERT_EQ(e.ActiveScene()->BuildIndex(), 1);
-        // The first step is on screen: end it, and the tutorial with it.
-        if (TutorialManager::Instance) TutorialManager::Instance->UpdateIndex();
-        GameConstants::Instance().tutorialIndex = 4;
-    }
-    void TearDown() override {
-        e.Quit();
-        fs::remove_all(dir);
-        engine::Log::SetStderrEnabled(stderrWas);
-    }
-    void Run(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) e.Step(kFrame);
-    }
+struct PresentationTest : StartedLevelTest {
     GameObject* Hud() { return e.ActiveScene()->Find("HUD"); }
     engine::Camera* Cam() { return engine::Camera::main(); }
     float PixelsAcross(glm::vec3 at, float metres) {

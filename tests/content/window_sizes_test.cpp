@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "content/scenes.h"
+#include "content/started_level_fixture.h"
 #include "game/shell/tutorial_manager.h"
 #include "game/state/game_constants.h"
 #include "host/desktop/layout.h"
@@ -21,33 +22,7 @@ using engine::GameObject;
 
 namespace {
 
-struct WindowSizesTest : ::testing::Test {
-    engine::Engine e;
-    engine::LogCapture log;
-    fs::path dir;
-    bool stderrWas = engine::Log::StderrEnabled();
-    void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        std::string pattern = (fs::temp_directory_path() / "confectory-sizes-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        e.dataDirectory = dir;
-        e.input.screenWidth = 720;
-        e.input.screenHeight = 1280;
-        content::StartGame(e);
-        Run(6.0);
-        ASSERT_EQ(e.ActiveScene()->BuildIndex(), 1);
-        if (TutorialManager::Instance) TutorialManager::Instance->UpdateIndex();
-        GameConstants::Instance().tutorialIndex = 4;
-    }
-    void TearDown() override {
-        e.Quit();
-        fs::remove_all(dir);
-        engine::Log::SetStderrEnabled(stderrWas);
-    }
-    void Run(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) e.Step(engine::kFrame);
-    }
+struct WindowSizesTest : StartedLevelTest {
     // The smallest text of a control, in window pixels at `uiScale` window
     // pixels per reference pixel.
     static float SmallestText(const GameObject& go, float uiScale) {

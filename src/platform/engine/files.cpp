@@ -219,6 +219,24 @@ Result<std::string> ReadAllText(const fs::path& path, size_t maxBytes) {
     return text;
 }
 
+namespace {
+// Writes the whole of `text` to `fd`, going on after interrupted writes.
+Status WriteAll(int fd, const std::string& text, const fs::path& target) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Error{Describe(target, "write failed: " + ErrnoText())};
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return Status::Ok();
+}
+}  // namespace
+
 Status WriteAllText(const fs::path& path, const std::string& text) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -239,18 +257,7 @@ Status WriteAllText(const fs::path& path, const std::string& text) {
         return Error{Describe(path, NotRegularText(st.st_mode, "not written"))};
     ::fcntl(fd, F_SETFL, O_WRONLY);
     if (::ftruncate(fd, 0) != 0) return Error{Describe(path, "cannot empty it: " + ErrnoText())};
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Error{Describe(path, "write failed: " + ErrnoText())};
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return Status::Ok();
+    return WriteAll(fd, text, path);
 }
 
 namespace {
@@ -278,20 +285,6 @@ Result<int> OpenRegularForAppend(const fs::path& path) {
     return fd;
 }
 
-Status WriteAll(int fd, const std::string& text, const fs::path& target) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Error{Describe(target, "write failed: " + ErrnoText())};
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return Status::Ok();
-}
 }  // namespace
 
 Status AppendText(const fs::path& path, const std::string& text, uint64_t rotateAt) {
