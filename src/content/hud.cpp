@@ -13,6 +13,7 @@
 #include "game/state/game_constants.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/ui_layout.h"
 #include "platform/tween/tween.h"
 
 namespace content {
@@ -120,13 +121,19 @@ std::string Percent(float gain) {
 
 // Where the packing box stands on the screen, in reference pixels.
 glm::vec2 BoxOnScreen() {
-    glm::vec2 at{360.0f, 760.0f};
+    // Kept inside the 3D view, clear of its edges and of the rows of buttons
+    // (fractions of the view's designed 720 x 1280).
+    const engine::UiRect v = engine::ViewRect(engine::Engine::Current());
+    const float kx = v.w / 720.0f, ky = v.h / 1280.0f;
+    glm::vec2 at{v.x + 360.0f * kx, v.y + 760.0f * ky};
     GameController* gc = GameController::Instance;
     engine::Camera* cam = engine::Camera::main();
     if (!gc || !gc->Box || !cam) return at;
     GameObject* spot = gc->Box->GetChild(0) ? gc->Box->GetChild(0) : gc->Box.get();
-    glm::vec3 p = cam->WorldToScreenPoint(spot->Position(), {720.0f, 1280.0f});
-    if (p.z > 0.0f) at = {std::clamp(p.x, 140.0f, 580.0f), std::clamp(p.y, 420.0f, 1000.0f)};
+    glm::vec3 p = engine::WorldToCanvas(*cam, spot->Position());
+    if (p.z > 0.0f)
+        at = {std::clamp(p.x, v.x + 140.0f * kx, v.x + 580.0f * kx),
+              std::clamp(p.y, v.y + 420.0f * ky, v.y + 1000.0f * ky)};
     return at;
 }
 

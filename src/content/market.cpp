@@ -162,9 +162,12 @@ GameObject* BuildMarket(engine::Scene& scene, GameObject* hud) {
     breathe->time = 0.5f;
     breathe->easeType = SRT_Animation::EaseType::easeInOutSine;
     breathe->loopType = SRT_Animation::LoopType::pingPong;
+    // The diamonds fly into the counter's icon in the top right corner.
     GameObject* diamondTarget = overlay->CreateChild("DiamondTarget");
-    diamondTarget->AddComponent<engine::RectTransform>();
-    diamondTarget->localPosition = {620.0f, 1180.0f, 0.0f};
+    auto* targetRect = diamondTarget->AddComponent<engine::RectTransform>();
+    targetRect->anchorMin = targetRect->anchorMax = {1.0f, 1.0f};
+    targetRect->anchoredPosition = {-100.0f, -100.0f};
+    targetRect->sizeDelta = {60.0f, 60.0f};
     Panel(overlay, "DiamondIcon", {1.0f, 1.0f}, {60, 60}, {-100, -100}, {1, 1, 1, 1})
         ->GetComponent<engine::Image>()
         ->sprite = "diamond";

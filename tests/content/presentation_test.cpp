@@ -166,9 +166,11 @@ TEST_F(PresentationTest, DiamondsFlyFromTheBuyerOnTheScreenToTheCounter) {
     glm::vec2 mid = centre();
     EXPECT_GT(glm::distance(mid, glm::vec2(start)), 20.0f);
     Run(1.0);
-    glm::vec3 target = MinGameController::Instance->diamondTarget->Position();
-    EXPECT_NEAR(centre().x, target.x, 1.0f);
-    EXPECT_NEAR(centre().y, target.y, 1.0f);
+    // Into the counter's icon in the top right corner.
+    engine::UiRect icon =
+        engine::PlaceWidget(*Hud()->Find("MarketOverlay")->Find("DiamondIcon"))->rect;
+    EXPECT_NEAR(centre().x, icon.x + icon.w * 0.5f, 1.0f);
+    EXPECT_NEAR(centre().y, icon.y + icon.h * 0.5f, 1.0f);
     EXPECT_TRUE(std::any_of(engine::AudioLog::Of(e).Played().begin(),
                             engine::AudioLog::Of(e).Played().end(),
                             [](const engine::PlayedClip& p) { return p.clip == "diamond"; }));

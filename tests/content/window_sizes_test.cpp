@@ -1,6 +1,8 @@
-// Portrait windows from 480 pixels across up, the game letterboxed at 9:16
-// into each: on every screen each visible control's text is at least 14
-// window pixels high, and the controls stay inside the window apart.
+// Windows of 480 x 480 and more, portrait and landscape: the overlay takes
+// the window's shape (desktop::FitUi) and the 3D view its 9:16 strip. On
+// every screen each visible control's text is at least 14 window pixels
+// high, the controls stay inside the window and apart, and every text shows
+// whole inside the window.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -44,10 +46,34 @@ struct WindowSizesTest : StartedLevelTest {
         for (auto& c : go.Children()) smallest = std::min(smallest, SmallestText(*c, uiScale));
         return smallest;
     }
+    // The host's part: the overlay's screen and the 3D view for a window.
+    desktop::UiFit Show(int windowW, int windowH) {
+        const desktop::UiFit fit = desktop::FitUi(windowW, windowH);
+        e.input.screenWidth = static_cast<int>(fit.canvas.x);
+        e.input.screenHeight = static_cast<int>(fit.canvas.y);
+        e.input.view = {fit.view.x, fit.view.y, fit.view.w, fit.view.h};
+        return fit;
+    }
+    // Every showing text of a canvas that lies outside `screen`.
+    static void TextsOff(const GameObject& go, const engine::UiRect& screen,
+                         std::vector<std::string>& faults) {
+        if (!go.ActiveSelf()) return;
+        if (auto* t = go.GetComponent<engine::Text>();
+            t && t->Enabled() && !t->text.empty() && t->color.a > 0.0f)
+            if (auto at = engine::PlaceWidget(go)) {
+                const engine::UiRect box =
+                    engine::TextBox(t->text, t->fontSize * at->scale.y, t->bold, t->align, at->rect,
+                                    engine::EstimateText);
+                if (!screen.Holds(box)) faults.push_back(go.name + " text is off the window");
+            }
+        for (auto& c : go.Children()) TextsOff(*c, screen, faults);
+    }
     std::vector<std::string> Faults(int windowW, int windowH) {
+        const desktop::UiFit fit = Show(windowW, windowH);
+        Run(0.05);
         std::vector<std::string> faults;
-        const desktop::Rect area = desktop::FitGameArea(windowW, windowH);
-        const float k = area.h / 1280.0f;
+        const desktop::Rect& area = fit.canvasArea;
+        const float k = area.h / fit.canvas.y;
         auto controls = engine::VisibleControls(e, engine::EstimateText);
         for (size_t i = 0; i < controls.size(); ++i) {
             const auto& c = controls[i];
@@ -65,11 +91,16 @@ struct WindowSizesTest : StartedLevelTest {
                 if (c.rect.Overlaps(controls[j].rect))
                     faults.push_back(c.name + " overlaps " + controls[j].name);
         }
+        for (engine::Scene* scene : e.LoadedScenes())
+            for (auto& root : scene->Roots())
+                if (auto* canvas = root->GetComponent<engine::Canvas>();
+                    canvas && root->ActiveSelf())
+                    TextsOff(*root, {0, 0, fit.canvas.x, fit.canvas.y}, faults);
         return faults;
     }
 };
 
-TEST_F(WindowSizesTest, TextStaysReadableAndControlsApartInPortraitWindows) {
+TEST_F(WindowSizesTest, TextStaysReadableAndControlsApartInEveryWindow) {
     GameConstants& gc = GameConstants::Instance();
     gc.doubleSpeedBtn = gc.doublePriceBtn = gc.autoTapBtn = true;
     gc.Level().machineCounters = {3, 0, 0, 0, 0, 0, 0};
@@ -85,7 +116,8 @@ TEST_F(WindowSizesTest, TextStaysReadableAndControlsApartInPortraitWindows) {
             s->SetActive(true);
             Run(1.0);
         }
-        for (Size size : {Size{720, 1280}, Size{480, 854}, Size{540, 960}, Size{480, 1000}})
+        for (Size size : {Size{720, 1280}, Size{480, 854}, Size{540, 960}, Size{480, 1000},
+                          Size{1280, 720}, Size{1920, 1080}, Size{1000, 1000}, Size{1366, 768}})
             EXPECT_EQ(Faults(size.w, size.h), std::vector<std::string>{})
                 << (*screen ? screen : "factory") << " at " << size.w << "x" << size.h;
         if (s) {

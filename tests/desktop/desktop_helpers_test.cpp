@@ -71,6 +71,43 @@ TEST(DesktopLayout, GameAreaKeepsPortraitShapeCentred) {
     EXPECT_FLOAT_EQ(tall.y, 180);
 }
 
+TEST(DesktopLayout, TheOverlayTakesTheWindowsShapeAtTwoThirdsOrMore) {
+    struct Case {
+        int w, h;
+        float scale;
+        glm::vec2 canvas;
+        Rect canvasArea, view;  // the view in canvas reference pixels
+    };
+    const float third = 2.0f / 3.0f;
+    for (const Case& c : {
+             // The designed window and portrait ones: the letterboxed 720 x 1280 as before.
+             Case{720, 1280, 1.0f, {720, 1280}, {0, 0, 720, 1280}, {0, 0, 720, 1280}},
+             Case{480, 854, third, {720, 1280}, {0, 0, 480, 853}, {0, 0, 720, 1280}},
+             Case{360, 1000, 0.5f, {720, 1280}, {0, 180, 360, 640}, {0, 0, 720, 1280}},
+             // Landscape: the whole window at 2/3, the view the centred strip.
+             Case{1280, 720, third, {1920, 1080}, {0, 0, 1280, 720}, {655.5f, 0, 607.5f, 1080}},
+             Case{1920,
+                  1080,
+                  1080.0f / 1280.0f,
+                  {2276, 1280},
+                  {0, 0, 1920, 1080},
+                  {777.6f, 0, 720.7f, 1280}},
+             // Square: 720 x 720 at 2/3, the view 270 px wide.
+             Case{480, 480, third, {720, 720}, {0, 0, 480, 480}, {157.5f, 0, 405, 720}},
+         }) {
+        const desktop::UiFit fit = desktop::FitUi(c.w, c.h);
+        const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h);
+        EXPECT_NEAR(fit.scale, c.scale, 1e-4) << at;
+        EXPECT_EQ(fit.canvas, c.canvas) << at;
+        EXPECT_EQ(fit.canvasArea, c.canvasArea) << at;
+        EXPECT_NEAR(fit.view.x, c.view.x, 0.6f) << at;
+        EXPECT_NEAR(fit.view.y, c.view.y, 0.6f) << at;
+        EXPECT_NEAR(fit.view.w, c.view.w, 0.6f) << at;
+        EXPECT_NEAR(fit.view.h, c.view.h, 0.6f) << at;
+        EXPECT_EQ(fit.viewArea, desktop::FitGameArea(c.w, c.h)) << at;
+    }
+}
+
 TEST(WidgetLayout, RectFromAnchorsPivotPositionAndSize) {
     const engine::UiRect screen{0, 0, 720, 1280};
     // Fixed size at the top right corner, pivot at its own top right, inset.

@@ -30,14 +30,20 @@ awk -v d="$deviation" 'BEGIN { exit !(d > 0.02) }' || { echo "FAIL: the picture 
 # Quitting went through the game's quit path, which saves.
 [ -s "$work/data/data.json" ] || { echo "FAIL: no save file after quitting"; exit 1; }
 
-# A resized window keeps the portrait game area, with bars at the sides.
+# A wide window keeps the portrait 3D view at its full height in the middle;
+# beside it the level's sky fades deeper towards the bottom (no dark void).
 timeout 120 xvfb-run -a -s "-screen 0 1280x1280x24" \
-    "$exe" --data-dir "$work/data" --window 1200x1000 --screenshot "$work/wide.png" --after 1 \
+    "$exe" --data-dir "$work/data" --window 1200x1000 --screenshot "$work/wide.png" --after 8 \
     >"$work/log2" 2>&1 || { echo "FAIL: wide window run failed"; cat "$work/log2"; exit 1; }
 size=$(convert "$work/wide.png" -format '%wx%h' info:)
 [ "$size" = "1200x1000" ] || { echo "FAIL: wide screenshot is $size"; exit 1; }
-left=$(convert "$work/wide.png" -crop 100x1000+0+0 -format '%[fx:standard_deviation]' info:)
-awk -v d="$left" 'BEGIN { exit !(d < 0.01) }' || { echo "FAIL: no plain bar left of the game area"; exit 1; }
+# Between the boost column and the view (which starts at x = 318), above the
+# banner; the tutorial's shade dims it all.
+top=$(convert "$work/wide.png" -crop 40x60+260+20 -format '%[fx:mean]' info:)
+bottom=$(convert "$work/wide.png" -crop 40x40+260+870 -format '%[fx:mean]' info:)
+echo "beside the view: brightness $top at the top, $bottom at the bottom"
+awk -v t="$top" -v b="$bottom" 'BEGIN { exit !(t > 0.25 && b > 0.12 && t > b + 0.08) }' ||
+    { echo "FAIL: beside the view no sky fading deeper ($top at the top, $bottom at the bottom)"; exit 1; }
 
 # No display: a clear message that names the headless commands, status 1.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --data-dir "$work/data" 2>&1)

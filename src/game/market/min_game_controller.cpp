@@ -5,6 +5,7 @@
 #include "game/market/customer_control.h"
 #include "game/state/game_constants.h"
 #include "platform/engine/random.h"
+#include "platform/engine/ui_layout.h"
 #include "platform/tween/tween.h"
 
 using engine::GameObject;
@@ -140,16 +141,20 @@ void MinGameController::GiveDiamonds(GameObject* buyerObject, int shopIndex) {
     engine::Engine& e = engine::Engine::Current();
     glm::vec3 screen(0.0f);
     if (auto* cam = engine::Camera::main())
-        screen = cam->WorldToScreenPoint(
-            buyerObject->Position(),
-            {static_cast<float>(e.input.screenWidth), static_cast<float>(e.input.screenHeight)});
+        screen = engine::WorldToCanvas(*cam, buyerObject->Position());
     GameObject* group = e.Instantiate(diamond, glm::vec3(screen.x, screen.y, 0.0f),
                                       glm::quat(1.0f, 0.0f, 0.0f, 0.0f), canvas.get());
     // A purchase at the first stall pays one icon fewer.
     if (shopIndex == 0)
         if (GameObject* second = group->GetChild(1)) second->SetActive(false);
 
-    const glm::vec3 to = diamondTarget ? diamondTarget->Position() : glm::vec3(0.0f);
+    // Where they fly: the target as the overlay lays it out (a widget anchored
+    // to a corner follows the screen's shape), or a plain object's position.
+    glm::vec3 to = diamondTarget ? diamondTarget->Position() : glm::vec3(0.0f);
+    if (diamondTarget && diamondTarget->GetComponent<engine::RectTransform>())
+        if (auto placed = engine::PlaceWidget(*diamondTarget))
+            to = {placed->rect.x + placed->rect.w * 0.5f, placed->rect.y + placed->rect.h * 0.5f,
+                  0.0f};
     Handle<GameObject> groupHandle(group);
     std::vector<GameObject*> elements;
     CollectActive(group, elements);

@@ -11,15 +11,19 @@ const engine::TypeInfo& TutorialPointer::StaticType() {
     return type;
 }
 
+// The overlay's screen, reference pixels.
+glm::vec2 TutorialPointer::Screen() {
+    const engine::Input& in = engine::Engine::Current().input;
+    return {in.screenWidth > 0 ? static_cast<float>(in.screenWidth) : 720.0f,
+            in.screenHeight > 0 ? static_cast<float>(in.screenHeight) : 1280.0f};
+}
+
 std::optional<engine::UiRect> TutorialPointer::TargetRect(const engine::GameObject& target) {
     if (auto placed = engine::PlaceWidget(target)) return placed->rect;
     // A world object: where the main camera shows it, a finger's width around.
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return std::nullopt;
-    const engine::Input& in = engine::Engine::Current().input;
-    glm::vec2 screen{in.screenWidth > 0 ? static_cast<float>(in.screenWidth) : 720.0f,
-                     in.screenHeight > 0 ? static_cast<float>(in.screenHeight) : 1280.0f};
-    glm::vec3 p = cam->WorldToScreenPoint(target.Position(), screen);
+    glm::vec3 p = engine::WorldToCanvas(*cam, target.Position());
     if (p.z <= 0.0f) return std::nullopt;
     return engine::UiRect{p.x - 40.0f, p.y - 40.0f, 80.0f, 80.0f};
 }
@@ -40,7 +44,8 @@ void TutorialPointer::LateUpdate() {
     // Controls low on the screen are pointed at from above, the others from below.
     // The tip sits well inside, so the hand's tapping bob (down by up to 16
     // pixels) keeps it there.
-    pointingDown_ = rect->y + rect->h * 0.5f < 900.0f;
+    const glm::vec2 screen = Screen();
+    pointingDown_ = rect->y + rect->h * 0.5f < screen.y * (900.0f / 1280.0f);
     const float tipX = rect->x + rect->w * 0.6f;
     const float tipY = pointingDown_ ? rect->y + rect->h - std::min(18.0f, rect->h * 0.25f)
                                      : rect->y + std::min(36.0f, rect->h * 0.6f);
@@ -59,7 +64,7 @@ void TutorialPointer::LateUpdate() {
         if (auto* rt = bubble->GetComponent<engine::RectTransform>()) {
             rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
             const float w = rt->sizeDelta.x, h = rt->sizeDelta.y;
-            const float x = std::clamp(tipX, w * 0.5f + 12.0f, 720.0f - w * 0.5f - 12.0f);
+            const float x = std::clamp(tipX, w * 0.5f + 12.0f, screen.x - w * 0.5f - 12.0f);
             const float y = pointingDown_ ? tipY + kHandSize.y + h * 0.5f + 12.0f
                                           : tipY - kHandSize.y - h * 0.5f - 28.0f;
             rt->anchoredPosition = {x, y};

@@ -34,5 +34,6 @@ class TutorialPointer : public engine::Component {
     static constexpr glm::vec2 kHandSize{92.0f, 120.0f};
 
   private:
+    static glm::vec2 Screen();
     bool pointingDown_ = true;
 };

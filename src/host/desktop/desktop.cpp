@@ -213,6 +213,7 @@ class Host {
     bool AdvertOnScreen() const { return services && services->Sandbox().OnScreen().has_value(); }
 
   public:
+    void SetScreen();
     engine::Engine engine;
     Renderer renderer;
     Audio audio;
@@ -239,8 +240,8 @@ class Host {
 glm::vec2 Host::ToReference(float windowX, float windowY) const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    Rect area = FitGameArea(w, h);
-    return WindowToReference({windowX, windowY}, h, area, renderer.Reference());
+    const UiFit fit = FitUi(w, h, Renderer::kDesigned);
+    return WindowToReference({windowX, windowY}, h, fit.canvasArea, fit.canvas);
 }
 
 // The button under the finger, by the shared layout's one rule, when it is
@@ -384,10 +385,20 @@ void Host::HandleEvent(const SDL_Event& e) {
     }
 }
 
+// The overlay's screen takes the window's shape; the 3D view is its strip.
+void Host::SetScreen() {
+    engine::Input& in = engine.input;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const UiFit fit = FitUi(w, h, Renderer::kDesigned);
+    in.screenWidth = static_cast<int>(fit.canvas.x);
+    in.screenHeight = static_cast<int>(fit.canvas.y);
+    in.view = {fit.view.x, fit.view.y, fit.view.w, fit.view.h};
+}
+
 void Host::FillInput() {
     engine::Input& in = engine.input;
-    in.screenWidth = static_cast<int>(renderer.Reference().x);
-    in.screenHeight = static_cast<int>(renderer.Reference().y);
+    SetScreen();
     in.mousePosition = mouseRef_;
     in.touches.clear();
     for (auto& p : pointers_) {
@@ -451,8 +462,9 @@ bool Host::Screenshot(const fs::path& path) {
 // The controls on the screen with their rectangles and texts, and the
 // tutorial's fingertip, in window pixels from the top left.
 nlohmann::json Host::DumpControls(int windowW, int windowH) {
-    const Rect area = FitGameArea(windowW, windowH);
-    const glm::vec2 ref = renderer.Reference();
+    const UiFit fit = FitUi(windowW, windowH, Renderer::kDesigned);
+    const Rect& area = fit.canvasArea;
+    const glm::vec2 ref = fit.canvas;
     auto toWindow = [&](const engine::UiRect& r) {
         float x = area.x + r.x * area.w / ref.x;
         float y = static_cast<float>(windowH) - (area.y + (r.y + r.h) * area.h / ref.y);
@@ -513,8 +525,9 @@ static nlohmann::json HandState(engine::Engine& engine, const Rect& area, glm::v
 // (xdotool, or a browser's taps) in tests: window pixels from the top left.
 nlohmann::json Host::UiDump(int windowW, int windowH) {
     nlohmann::json list = nlohmann::json::array();
-    const Rect area = FitGameArea(windowW, windowH);
-    const glm::vec2 ref = renderer.Reference();
+    const UiFit fit = FitUi(windowW, windowH, Renderer::kDesigned);
+    const Rect& area = fit.canvasArea;
+    const glm::vec2 ref = fit.canvas;
     // Each showing button where a tap reaches it, as taps find it; over a
     // full-screen advert only its close control answers.
     std::vector<engine::TapPoint> tappable;
@@ -571,7 +584,9 @@ void Host::DumpButtons(const fs::path& path, int windowW, int windowH) {
 std::vector<OverlayPanel> Host::AdvertPanels() {
     std::vector<OverlayPanel> panels;
     if (!services) return panels;
-    const glm::vec2 ref = renderer.Reference();
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    const glm::vec2 ref = FitUi(windowW, windowH, Renderer::kDesigned).canvas;
     services::LocalAdNetwork& net = services->Sandbox();
     const glm::vec4 stripe{0.98f, 0.86f, 0.2f, 0.97f}, ink{0.15f, 0.12f, 0.1f, 1.0f};
     if (net.Banner().showing) {
@@ -599,12 +614,16 @@ std::vector<OverlayPanel> Host::AdvertPanels() {
     const auto& ad = net.OnScreen();
     if (!ad) return panels;
     panels.push_back({{0, 0, ref.x, ref.y}, {0.08f, 0.07f, 0.12f, 0.97f}, 0, "", 0, ink, false});
-    panels.push_back({{60, 380, ref.x - 120, 560}, stripe, 28, "", 0, ink, false});
+    // The card, 600 wide and centred; on a screen shorter than the designed
+    // one it stands lower, under the close control.
+    const float x0 = (ref.x - 600.0f) * 0.5f;
+    const float dy = ref.y >= 1280.0f ? 0.0f : (ref.y - 1280.0f) * 0.5f - 60.0f;
+    panels.push_back({{x0, 380 + dy, 600, 560}, stripe, 28, "", 0, ink, false});
     const char* kind = ad->format == services::AdFormat::Rewarded  ? "Rewarded video"
                        : ad->format == services::AdFormat::AppOpen ? "App-open advert"
                                                                    : "Interstitial";
-    panels.push_back({{60, 760, ref.x - 120, 140}, {0, 0, 0, 0}, 0, "TEST ADVERT", 72, ink, true});
-    panels.push_back({{60, 690, ref.x - 120, 60},
+    panels.push_back({{x0, 760 + dy, 600, 140}, {0, 0, 0, 0}, 0, "TEST ADVERT", 72, ink, true});
+    panels.push_back({{x0, 690 + dy, 600, 60},
                       {0, 0, 0, 0},
                       0,
                       std::string(kind) + "  -  sandbox network",
@@ -618,7 +637,7 @@ std::vector<OverlayPanel> Host::AdvertPanels() {
                  std::to_string(left) + " s";
     else
         status = ad->rewardEarned ? "Reward earned" : "Done";
-    panels.push_back({{60, 520, ref.x - 120, 120}, {0, 0, 0, 0}, 0, status, 56, ink, true});
+    panels.push_back({{x0, 520 + dy, 600, 120}, {0, 0, 0, 0}, 0, status, 56, ink, true});
     // The close control, dimmed until it works.
     closeRect_ = {ref.x - 200, ref.y - 150, 160, 100};
     const bool canClose = ad->closeAvailable;
@@ -632,7 +651,7 @@ std::vector<OverlayPanel> Host::AdvertPanels() {
     panels.push_back(
         {closeRect_, glm::vec4(closeFill_, 1.0f), 50, label, 36, glm::vec4(closeInk_, 1.0f), true});
     if (ad->format == services::AdFormat::Rewarded && canClose && !ad->rewardEarned)
-        panels.push_back({{60, 420, ref.x - 120, 60},
+        panels.push_back({{x0, 420 + dy, 600, 60},
                           {0, 0, 0, 0},
                           0,
                           "Skipping now forfeits the reward",
@@ -780,6 +799,7 @@ std::string Game::Start(const fs::path& assets, bool openAudio) {
     host_->engine.dataDirectory = host_->DataDirectory();
     host_->services =
         services::InstallDesktop(host_->engine, host_->DataDirectory(), host_->StateDirectory());
+    host_->SetScreen();
     content::StartGame(host_->engine);
     return "";
 }

@@ -31,6 +31,40 @@ inline Rect FitGameArea(int windowW, int windowH, float aspectW = 9.0f, float as
     return {std::floor((ww - w) * 0.5f), std::floor((wh - h) * 0.5f), w, h};
 }
 
+// How the overlay and the 3D view share a window. The overlay's canvas takes
+// the window's shape at `scale` window pixels per reference pixel: the scale
+// that fits the designed screen into the window, raised to `minScale` where
+// the canvas still keeps the designed width and `designed.x` pixels of
+// height (so 22-pixel labels show at 14 window pixels and more in any window
+// of 480 x 480 or larger). It is never taller than the designed screen: a
+// window taller than the designed shape letterboxes it, as before. The 3D
+// view is the largest rectangle of the designed shape centred in the window.
+struct UiFit {
+    float scale = 1.0f;
+    glm::vec2 canvas{720.0f, 1280.0f};  // the canvas, reference pixels
+    Rect canvasArea;                    // the canvas in the window
+    Rect viewArea;                      // the 3D view in the window
+    Rect view;                          // the 3D view in the canvas, reference pixels
+};
+inline UiFit FitUi(int windowW, int windowH, glm::vec2 designed = {720.0f, 1280.0f},
+                   float minScale = 2.0f / 3.0f) {
+    const float ww = static_cast<float>(std::max(windowW, 1));
+    const float wh = static_cast<float>(std::max(windowH, 1));
+    UiFit fit;
+    const float fitted = std::min(ww / designed.x, wh / designed.y);
+    fit.scale = std::max(fitted, std::min({minScale, ww / designed.x, wh / designed.x}));
+    fit.canvas = {std::max(designed.x, std::round(ww / fit.scale)),
+                  std::min(designed.y, std::round(wh / fit.scale))};
+    const float w = std::min(ww, std::round(fit.canvas.x * fit.scale));
+    const float h = std::min(wh, std::round(fit.canvas.y * fit.scale));
+    fit.canvasArea = {std::floor((ww - w) * 0.5f), std::floor((wh - h) * 0.5f), w, h};
+    fit.viewArea = FitGameArea(windowW, windowH, designed.x, designed.y);
+    const float sx = fit.canvas.x / w, sy = fit.canvas.y / h;
+    fit.view = {(fit.viewArea.x - fit.canvasArea.x) * sx, (fit.viewArea.y - fit.canvasArea.y) * sy,
+                fit.viewArea.w * sx, fit.viewArea.h * sy};
+    return fit;
+}
+
 // The first window's place in a display's usable area (origin top left, as
 // the window system counts): the designed size when it fits, else the largest
 // 9:16 window that does with room for a title bar, centred either way.
@@ -51,7 +85,7 @@ inline WindowPlace FitFirstWindow(int areaX, int areaY, int areaW, int areaH, in
 }
 
 // Window pixels (origin top left, as the window system reports them) to game
-// reference pixels (origin bottom left) through the letterboxed area.
+// reference pixels (origin bottom left) through the canvas's area.
 inline glm::vec2 WindowToReference(glm::vec2 window, int windowH, const Rect& area,
                                    glm::vec2 reference) {
     float fromBottom = static_cast<float>(windowH) - window.y;

@@ -105,7 +105,7 @@ void DrawOverlay(FlatPainter& flat, TextCache& texts, engine::Engine& engine) {
     std::function<void(engine::GameObject*)> find = [&](engine::GameObject* go) {
         if (!go->ActiveSelf()) return;
         if (auto* c = go->GetComponent<engine::Canvas>(); c && c->Enabled()) {
-            canvases.push_back({c->sortingOrder, canvases.size(), go, c->referenceResolution});
+            canvases.push_back({c->sortingOrder, canvases.size(), go, engine::CanvasSize(*c)});
             return;  // nested canvases draw with their parent
         }
         for (auto& ch : go->Children()) find(ch.get());

@@ -46,23 +46,52 @@ glm::vec2 Renderer::MeasureText(const std::string& line, float size, bool bold) 
     return measured;
 }
 
+void Renderer::DrawBackdrop(int windowW, int windowH, glm::vec4 sky) {
+    FlatPainter& flat = impl_->flat;
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const glm::vec3 deep = glm::vec3(sky) * glm::vec3(0.55f, 0.5f, 0.62f);
+    const float ww = static_cast<float>(windowW), wh = static_cast<float>(windowH);
+    constexpr int kBands = 24;
+    for (int i = 0; i < kBands; ++i) {
+        // Band 0 at the bottom, the deepest.
+        const float t = static_cast<float>(i) / static_cast<float>(kBands - 1);
+        FlatDraw d;
+        d.color = glm::vec4(glm::mix(deep, glm::vec3(sky), t * t * (3.0f - 2.0f * t)), 1.0f);
+        const float y0 = std::floor(wh * static_cast<float>(i) / kBands);
+        const float y1 = std::floor(wh * static_cast<float>(i + 1) / kBands);
+        flat.ScreenRect({0, y0, ww, y1 - y0}, d);
+    }
+    // A soft shadow either side of the view sets it apart from the bars.
+    const Rect& v = area_;
+    for (int k = 0; k < 6; ++k) {
+        FlatDraw d;
+        d.color = {0.0f, 0.0f, 0.0f, 0.06f};
+        const float w = 3.0f * static_cast<float>(k + 1);
+        if (v.x > 0) flat.ScreenRect({v.x - w, 0, w, wh}, d);
+        if (v.x + v.w < ww) flat.ScreenRect({v.x + v.w, 0, w, wh}, d);
+        if (v.y > 0) flat.ScreenRect({0, v.y - w, ww, w}, d);
+        if (v.y + v.h < wh) flat.ScreenRect({0, v.y + v.h, ww, w}, d);
+    }
+}
+
 void Renderer::Draw(engine::Engine& engine, int windowW, int windowH,
                     const std::vector<OverlayPanel>& panels) {
     Impl& m = *impl_;
     m.texts.NextFrame();
-    area_ = FitGameArea(windowW, windowH);
-    m.flat.BeginFrame(windowW, windowH, area_);
+    fit_ = FitUi(windowW, windowH, kDesigned);
+    area_ = fit_.viewArea;
+    m.flat.BeginFrame(windowW, windowH, fit_.canvasArea);
 
     glViewport(0, 0, windowW, windowH);
     glDisable(GL_SCISSOR_TEST);
-    // The bars beside a letterboxed game area; the area itself is drawn whole.
-    if (area_.w < static_cast<float>(windowW) || area_.h < static_cast<float>(windowH)) {
-        glClearColor(0.07f, 0.05f, 0.09f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-
     glm::vec4 sky;
     const View3D view = m.scene.SetCamera(engine, area_.w / std::max(area_.h, 1.0f), area_.h, sky);
+    // The bars beside the 3D view; the view itself is drawn whole.
+    if (area_.w < static_cast<float>(windowW) || area_.h < static_cast<float>(windowH))
+        DrawBackdrop(windowW, windowH, sky);
     const auto ax = static_cast<GLint>(area_.x), ay = static_cast<GLint>(area_.y);
     const auto aw = static_cast<GLsizei>(area_.w), ah = static_cast<GLsizei>(area_.h);
     // The 3D picture, off screen, then anti-aliased into the game area.
@@ -74,11 +103,13 @@ void Renderer::Draw(engine::Engine& engine, int windowW, int windowH,
     m.post.End(ax, ay);
     glViewport(0, 0, windowW, windowH);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(ax, ay, aw, ah);
+    const Rect& c = fit_.canvasArea;
+    glScissor(static_cast<GLint>(c.x), static_cast<GLint>(c.y), static_cast<GLsizei>(c.w),
+              static_cast<GLsizei>(c.h));
     DrawOverlay(m.flat, m.texts, engine);
 
     // The host's own panels, over everything.
-    m.flat.SetReference(reference_);
+    m.flat.SetReference(fit_.canvas);
     for (const OverlayPanel& p : panels) {
         FlatDraw d;
         d.color = p.color;

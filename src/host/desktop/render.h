@@ -43,15 +43,21 @@ class Renderer {
               const std::vector<OverlayPanel>& panels);
     // One line of text measured with the game's fonts, in reference pixels.
     glm::vec2 MeasureText(const std::string& line, float size, bool bold);
-    glm::vec2 Reference() const { return reference_; }
+    // The screen the game is designed for, reference pixels.
+    static constexpr glm::vec2 kDesigned{720.0f, 1280.0f};
     // Triangles of the last frame's solids.
     size_t Triangles() const;
+    // The 3D view in the window, as the last frame drew it.
     Rect GameArea() const { return area_; }
 
   private:
+    // The window outside the 3D view: the level's sky fading into a deeper
+    // shade of it towards the bottom, as the floor does.
+    void DrawBackdrop(int windowW, int windowH, glm::vec4 sky);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    glm::vec2 reference_{720.0f, 1280.0f};
+    UiFit fit_;
     Rect area_;
 };
 

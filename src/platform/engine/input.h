@@ -40,8 +40,15 @@ class Input {
     bool mouseDown[3] = {false, false, false};
     bool mousePressed[3] = {false, false, false};
     bool mouseReleased[3] = {false, false, false};
+    // The overlay's screen in reference pixels: every canvas lays its widgets
+    // out in this size. The host sets it from its window's shape; a run with
+    // no window keeps the portrait screen the game is designed for.
     int screenWidth = 720;
     int screenHeight = 1280;
+    // Where the 3D view lies on that screen (x, y, width, height; reference
+    // pixels, origin bottom left): the whole screen unless the window is wider
+    // than the view's shape.
+    glm::vec4 view{0.0f, 0.0f, 720.0f, 1280.0f};
 
     // Clears the one-frame parts (axes, press and release edges).
     void EndFrame() {

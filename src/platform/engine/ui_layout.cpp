@@ -11,6 +11,26 @@ UiRect UiRect::Union(const UiRect& o) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+glm::vec2 CanvasSize(const Canvas& canvas) {
+    const Engine* engine = Engine::CurrentOrNull();
+    if (!engine || engine->input.screenWidth <= 0 || engine->input.screenHeight <= 0)
+        return canvas.referenceResolution;
+    return {static_cast<float>(engine->input.screenWidth),
+            static_cast<float>(engine->input.screenHeight)};
+}
+
+UiRect ViewRect(const Engine& engine) {
+    const glm::vec4 v = engine.input.view;
+    return {v.x, v.y, v.z, v.w};
+}
+
+glm::vec3 WorldToCanvas(const Camera& camera, const glm::vec3& world) {
+    const Engine* engine = Engine::CurrentOrNull();
+    const UiRect view = engine ? ViewRect(*engine) : UiRect{0, 0, 720.0f, 1280.0f};
+    const glm::vec3 p = camera.WorldToScreenPoint(world, {view.w, view.h});
+    return {view.x + p.x, view.y + p.y, p.z};
+}
+
 UiRect AnchorRect(const UiRect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
                   glm::vec2 position, glm::vec2 sizeDelta, glm::vec2 ownScale, glm::vec2 offset) {
     glm::vec2 pmin{parent.x, parent.y}, psize{parent.w, parent.h};
@@ -48,7 +68,7 @@ std::optional<WidgetPlacement> PlaceWidget(const GameObject& widget) {
         chain.push_back(go);
     }
     if (!canvas) return std::nullopt;
-    const glm::vec2 ref = canvas->GetComponent<Canvas>()->referenceResolution;
+    const glm::vec2 ref = CanvasSize(*canvas->GetComponent<Canvas>());
     WidgetPlacement out;
     out.canvas = canvas;
     out.rect = {0, 0, ref.x, ref.y};
@@ -239,7 +259,7 @@ glm::vec3 Blend(const std::vector<Node>& nodes, size_t from, size_t to, glm::vec
 std::vector<TapTarget> TapTargets(Engine& engine) {
     std::vector<TapTarget> out;
     for (GameObject* canvas : SortedCanvases(engine)) {
-        glm::vec2 ref = canvas->GetComponent<Canvas>()->referenceResolution;
+        glm::vec2 ref = CanvasSize(*canvas->GetComponent<Canvas>());
         CollectTargets(canvas, {0, 0, ref.x, ref.y}, {1.0f, 1.0f}, true, out);
     }
     return out;
@@ -272,7 +292,7 @@ std::vector<Control> VisibleControls(Engine& engine, const TextMeasure& measure)
     const std::vector<TapTarget> targets = TapTargets(engine);
     std::vector<Node> nodes;
     for (const GameObject* go : SortedCanvases(engine)) {
-        glm::vec2 ref = go->GetComponent<Canvas>()->referenceResolution;
+        glm::vec2 ref = CanvasSize(*go->GetComponent<Canvas>());
         Collect(go, {0, 0, ref.x, ref.y}, {1.0f, 1.0f}, true, nodes);
     }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/effects.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ui.h"
@@ -32,6 +33,18 @@ struct UiRect {
     UiRect Union(const UiRect& o) const;
     bool operator==(const UiRect&) const = default;
 };
+
+// The size every canvas lays its widgets out in: the overlay's screen as
+// the host set it (`Input::screenWidth` x `screenHeight` of the running
+// engine), or with no engine running the canvas's reference resolution.
+glm::vec2 CanvasSize(const Canvas& canvas);
+// The 3D view's rectangle on the overlay's screen (`Input::view`).
+UiRect ViewRect(const Engine& engine);
+// Where a camera shows a world point on the overlay's screen: reference
+// pixels inside the 3D view's rectangle; z is the distance in front. Every
+// mark that follows the 3D picture (takings, confetti, the tutorial's
+// pointer at a world object, flying diamonds) is placed through this.
+glm::vec3 WorldToCanvas(const Camera& camera, const glm::vec3& world);
 
 // A rectangle in its parent's from anchors, pivot, position and size, as a
 // rect transform lays it out; `ownScale` scales it about its pivot and
