@@ -2,7 +2,8 @@
 // runner) and `simulate` (balance bot), and with none the game window, which
 // lives in `confectory-window` (installed in ../libexec/confectory from this
 // executable, beside it in a build tree) so that the headless commands load
-// no window, graphics or sound libraries.
+// no window, graphics or sound libraries. Bullet comes in the physics module
+// beside it, loaded when the first physics world is made (physics_module.cpp).
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -18,18 +19,16 @@
 #include <vector>
 
 #include "content/level_data.h"
+#include "host/companion_files.h"
 #include "host/guarded_main.h"
 #include "host/headless/cli_checks.h"
 #include "host/headless/runner.h"
 #include "host/headless/simulate.h"
+#include "host/physics_module.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
 
-// The window program's folder relative to the folder of the installed `confectory`.
-#ifndef CONFECTORY_WINDOW_FROM_PROGRAM
-#define CONFECTORY_WINDOW_FROM_PROGRAM "../libexec/confectory"
-#endif
 // The installed documents' folder relative to the same.
 #ifndef CONFECTORY_DOCS_FROM_PROGRAM
 #define CONFECTORY_DOCS_FROM_PROGRAM "../share/doc/confectory"
@@ -38,18 +37,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The window program for this `confectory`: in its installed place, else
-// beside it (a build tree). Empty when there is none.
-fs::path WindowProgram(const fs::path& self) {
-    std::error_code ec;
-    for (const fs::path& p :
-         {(self.parent_path() / CONFECTORY_WINDOW_FROM_PROGRAM / "confectory-window")
-              .lexically_normal(),
-          self.parent_path() / "confectory-window"})
-        if (fs::is_regular_file(p, ec)) return p;
-    return {};
-}
 
 int RunScriptCommand(const std::string& file, const std::optional<std::string>& dataDir,
                      uint64_t seed) {
@@ -215,6 +202,13 @@ int Main(int argc, char** argv) {
                           << " is given twice (before and after `" << sub << "`)\n";
                 return 2;
             }
+        // The physics module is loaded only when a world is first needed: a
+        // broken installation is told before anything runs.
+        if (host::PhysicsModule().empty()) {
+            std::cerr << "confectory: the physics module " << host::ExpectedPhysicsModule().string()
+                      << " is missing: the installation is incomplete\n";
+            return 1;
+        }
         if (*script) {
             if (topDataDir->count() > 0) scriptDataDir = dataDir;
             if (topSeed->count() > 0) scriptSeed = seed;
@@ -248,12 +242,10 @@ int Main(int argc, char** argv) {
     // the installation was moved to.
     std::error_code ec;
     const fs::path self = fs::canonical("/proc/self/exe", ec);
-    const fs::path windowExe = ec ? fs::path() : WindowProgram(self);
+    const fs::path windowExe = ec ? fs::path() : host::CompanionFile(self, "confectory-window");
     if (windowExe.empty()) {
         std::cerr << "confectory: this build has no game window ("
-                  << (self.parent_path() / CONFECTORY_WINDOW_FROM_PROGRAM / "confectory-window")
-                         .lexically_normal()
-                         .string()
+                  << host::InstalledCompanion(self, "confectory-window").string()
                   << " is missing; SDL2 may not have been found when it was built).\n"
                      "Headless commands: confectory script FILE, confectory simulate --strategy "
                      "greedy --hours 1\n";

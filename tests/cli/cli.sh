@@ -37,6 +37,24 @@ fi
 mkdir "$tmp/alone"; cp "$exe" "$tmp/alone/confectory"
 check "no window program" 1 "no game window" env CONFECTORY_ASSETS="$(cd "$(dirname "$0")/../../assets" && pwd)" \
   "$tmp/alone/confectory" --data-dir "$tmp/d"
+# Bullet comes in the physics module, loaded when the first world is made: the
+# program itself does not need its libraries; without the module the headless
+# commands say so before they start, and with a broken one when a level needs it.
+if command -v ldd >/dev/null; then
+  if grep -qi 'libBullet' <<<"$libs"; then
+    echo "FAIL the headless executable links Bullet itself:"; grep -i bullet <<<"$libs"
+    fail=$((fail+1))
+  else pass=$((pass+1)); fi
+fi
+assets="$(cd "$(dirname "$0")/../../assets" && pwd)"
+check "no physics module" 1 "physics module" env CONFECTORY_ASSETS="$assets" \
+  "$tmp/alone/confectory" script "$tmp/ok.scn"
+check "no physics module, simulate" 1 "physics module" env CONFECTORY_ASSETS="$assets" \
+  "$tmp/alone/confectory" simulate --hours 0.01
+printf 'not a shared object\n' >"$tmp/alone/confectory-physics.so"
+printf 'wait 6\nframes 1\n' >"$tmp/level.scn"
+check "broken physics module" 1 "cannot load the physics module" env CONFECTORY_ASSETS="$assets" \
+  "$tmp/alone/confectory" script "$tmp/level.scn"
 # Numbers are decimal, finite and within their documented range.
 mkdir "$tmp/scriptdir"
 check "script is a directory" 2 "is a directory" "$exe" script "$tmp/scriptdir"

@@ -127,6 +127,7 @@ in_root dpkg-query -L confectory >"$work/files"
 
 # The games layout; the system's fonts, not a copy; the manual compressed.
 for f in /usr/games/confectory /usr/libexec/confectory/confectory-window \
+    /usr/libexec/confectory/confectory-physics.so \
     /usr/share/games/confectory/levels.json /usr/share/man/man6/confectory.6.gz \
     /usr/share/doc/confectory/copyright /usr/share/doc/confectory/README.md \
     /usr/share/applications/io.github.confectory.confectory.desktop; do
@@ -136,8 +137,9 @@ grep -E '\.(ttf|otf)$' "$work/files" && bad "the package carries fonts of its ow
 grep -q '^/usr/bin/' "$work/files" && bad "the package installs into /usr/bin"
 in_root confectory --help | grep -qF /usr/share/doc/confectory || bad "--help does not point at the documents"
 
-# A scenario: the designer prices come from the installed assets.
-printf 'wait 3\ndump\nquit\n' >"$root/tmp/look.scn"
+# A scenario into the first level: the designer prices come from the installed
+# assets, and the physics module is loaded from its installed place.
+printf 'wait 6\ndump\nquit\n' >"$root/tmp/look.scn"
 if out=$(in_root confectory script /tmp/look.scn 2>&1); then
   grep -q '"totalCash"' <<<"$out" || bad "script: no dump in: $(head -c 300 <<<"$out")"
 else

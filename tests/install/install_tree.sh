@@ -23,6 +23,9 @@ for f in bin/confectory share/confectory/levels.json share/confectory/ads.json \
     share/doc/confectory/scenarios.md; do
   [ -f "$tmp/a/$f" ] || bad "not installed: $f"
 done
+# The physics module is in the companions' folder (the moved tree's script below loads it).
+[ -f "$tmp/a/libexec/confectory/confectory-physics.so" ] ||
+  bad "not installed: libexec/confectory/confectory-physics.so"
 # The window program, when this build has one, is in its own folder.
 if [ -x "$build/confectory-window" ] && [ ! -x "$tmp/a/libexec/confectory/confectory-window" ]; then
   bad "not installed: libexec/confectory/confectory-window"

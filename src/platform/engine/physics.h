@@ -3,6 +3,12 @@
 // contact calls. The world is a FrameSystem stepped by the engine in fixed
 // 0.02 s steps of game time, so it follows the time scale.
 //
+// Only the world (bullet_world.cpp) knows Bullet. A program either links it
+// (physics_linked.cpp: the window, the tests, the browser build) or, as the
+// headless `confectory` command does, loads it with Bullet's libraries when
+// the first world is made (host/physics_module.cpp), so a script that never
+// meets a collider does not load them at all.
+//
 // Each enabled collider is one body in the world. With an enabled Rigidbody
 // on the same object it is dynamic (or kinematic) and the object follows it;
 // without one it is a static collider that follows its object, so code and
@@ -13,18 +19,12 @@
 // landed products), so a growing pile costs the simulation almost nothing
 // while later bodies still land on every part of it.
 #include <cstdint>
-#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
-
-class btCollisionShape;
-class btDiscreteDynamicsWorld;
-class btRigidBody;
 
 namespace engine {
 
@@ -48,21 +48,26 @@ class Collider : public Component {
     void OnDisable() override;
 
     // The shape at unit object scale; the world scales it by the object's scale.
-    virtual std::unique_ptr<btCollisionShape> MakeShape() const = 0;
+    struct Shape {
+        enum class Kind { Box, Sphere } kind = Kind::Box;
+        glm::vec3 size{1.0f};  // a box's
+        float radius = 0.5f;   // a sphere's
+    };
+    virtual Shape ShapeOf() const = 0;
 };
 
 class BoxCollider : public Collider {
     CONFECTORY_COMPONENT(BoxCollider)
   public:
     glm::vec3 size{1.0f};
-    std::unique_ptr<btCollisionShape> MakeShape() const override;
+    Shape ShapeOf() const override { return {Shape::Kind::Box, size, 0.0f}; }
 };
 
 class SphereCollider : public Collider {
     CONFECTORY_COMPONENT(SphereCollider)
   public:
     float radius = 0.5f;
-    std::unique_ptr<btCollisionShape> MakeShape() const override;
+    Shape ShapeOf() const override { return {Shape::Kind::Sphere, glm::vec3(0.0f), radius}; }
 };
 
 class Rigidbody : public Component {
@@ -103,17 +108,15 @@ class ColliderPile : public Component {
 
 class PhysicsWorld : public FrameSystem {
   public:
-    PhysicsWorld();
-    ~PhysicsWorld() override;
+    ~PhysicsWorld() override = default;
 
     // The world of an engine (created and added on first use).
     static PhysicsWorld& Of(Engine& engine);
     static PhysicsWorld* Find(Engine& engine);
 
-    // One fixed step: bodies from the scene, Bullet's step, bodies back to the
-    // scene, and the step's contact and trigger events collected. No component
-    // code runs in here.
-    void Step(float gameDelta, float realDelta) override;
+    // One fixed step (Step): bodies from the scene, Bullet's step, bodies back
+    // to the scene, and the step's contact and trigger events collected. No
+    // component code runs in there.
     // The collected events go to the components' contact and trigger calls.
     void DeliverEvents() override;
 
@@ -134,63 +137,41 @@ class PhysicsWorld : public FrameSystem {
 
     // Colliders now in the world (a pile's parts included), bodies in
     // Bullet's world (a pile is one), dynamic bodies, and parts of piles.
-    size_t ColliderCount() const { return entries_.size(); }
-    size_t BodyCount() const;
-    size_t DynamicBodyCount() const;
-    size_t PiledCount() const;
+    virtual size_t ColliderCount() const = 0;
+    virtual size_t BodyCount() const = 0;
+    virtual size_t DynamicBodyCount() const = 0;
+    virtual size_t PiledCount() const = 0;
     // Pairs of colliders touching after the last step, of those followed:
     // pairs where a component of either object has contact or trigger calls.
-    size_t ContactPairCount() const { return touching_.size(); }
-    btDiscreteDynamicsWorld& Bullet();
+    virtual size_t ContactPairCount() const = 0;
     // Wall time spent inside Bullet's own stepping, and the steps taken.
     int64_t BulletNs() const { return bulletNs_; }
     int64_t StepCount() const { return steps_; }
 
     // Internal: the components keep the world up to date.
-    void AddCollider(Collider* c);
-    void RemoveCollider(Collider* c);
-    void RigidbodyChanged(GameObject* obj);
-    void ConstantForceChanged(GameObject* obj);
-    void PileGone(ColliderPile* pile);
-    void ApplyForce(const Rigidbody* rb, const glm::vec3& force);
-    glm::vec3 VelocityOf(const Rigidbody* rb) const;
-    void SetVelocityOf(const Rigidbody* rb, const glm::vec3& v);
+    virtual void AddCollider(Collider* c) = 0;
+    virtual void RemoveCollider(Collider* c) = 0;
+    virtual void RigidbodyChanged(GameObject* obj) = 0;
+    virtual void ConstantForceChanged(GameObject* obj) = 0;
+    virtual void PileGone(ColliderPile* pile) = 0;
+    virtual void ApplyForce(const Rigidbody* rb, const glm::vec3& force) = 0;
+    virtual glm::vec3 VelocityOf(const Rigidbody* rb) const = 0;
+    virtual void SetVelocityOf(const Rigidbody* rb, const glm::vec3& v) = 0;
 
-    struct Entry;
-    struct Pile;
-
-  private:
-    void Rebuild(Entry& e);
-    void AddBody(Entry& e);
-    void ForEachEntryOf(GameObject* obj, const std::function<void(Entry&)>& fn);
-    Pile* PileFor(const Entry& e);
-    void LeavePile(Entry& e);
-    void UpdatePiles();
-    void RebuildPile(Pile& p);
-    void AddPart(Pile& p, Entry& e);
-    void SetStaticTransform(btRigidBody& body, const glm::vec3& pos, const glm::quat& rot);
-    void SyncFromScene();
-    void SyncToScene();
-    void CollectContacts();
-    Entry* DynamicEntryOf(const Rigidbody* rb) const;
-
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-    std::unordered_map<Collider*, std::unique_ptr<Entry>> entries_;
-    std::vector<Entry*> order_;  // insertion order, for stable contact calls
-    std::unordered_map<uint64_t, Entry*> byId_;
-    uint64_t nextId_ = 1;
-    std::vector<std::unique_ptr<Pile>> piles_;
-    int64_t pileCheckStep_ = 0;
-    // Pair keys (low id << 32 | high id), sorted: after the last step, and
-    // this step's (kept to reuse its memory).
-    std::vector<uint64_t> touching_;
-    std::vector<uint64_t> touchingNow_;
-    int64_t bulletNs_ = 0;
-    glm::vec3 appliedGravity_{0.0f, 0.0f, 0.0f};  // what the Bullet world was last given
-    int64_t steps_ = 0;
+  protected:
     std::vector<ContactEvent> events_;
     bool inStep_ = false;
+    int64_t bulletNs_ = 0;
+    int64_t steps_ = 0;
 };
+
+// A new world on Bullet: from the world built into the program, or from the
+// physics module, loaded the first time (whichever of the two the program links).
+std::unique_ptr<PhysicsWorld> NewPhysicsWorld();
+// The world itself (bullet_world.cpp), and its module's entry point, of that
+// type, under this name.
+std::unique_ptr<PhysicsWorld> NewBulletWorld();
+using PhysicsModuleEntry = PhysicsWorld* (*)();
+inline constexpr const char* kPhysicsModuleEntry = "confectory_new_physics_world";
 
 }  // namespace engine

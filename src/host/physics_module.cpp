@@ -1,0 +1,65 @@
+// The physics world of the `confectory` command: Bullet's libraries are the
+// physics module's (confectory-physics.so, a companion of the program), loaded
+// the first time a world is made, so that a script that never meets a
+// collider does not load them, and does not pay for their symbols, at all.
+#include "host/physics_module.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/companion_files.h"
+#include "platform/engine/physics.h"
+
+namespace host {
+
+namespace {
+
+std::filesystem::path Self() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self;
+}
+
+engine::PhysicsModuleEntry LoadEntry() {
+    const std::filesystem::path module = PhysicsModule();
+    const char* problem = "it is missing";
+    if (!module.empty()) {
+        if (void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            // The module stays loaded for the rest of the process.
+            if (void* entry = ::dlsym(handle, engine::kPhysicsModuleEntry))
+                return reinterpret_cast<engine::PhysicsModuleEntry>(entry);
+        }
+        problem = ::dlerror();
+    }
+    // Nothing can step without it, and a component's call must not go on
+    // without a world: the installation is broken, so stop here.
+    std::fprintf(stderr, "confectory: cannot load the physics module %s: %s\n",
+                 (module.empty() ? ExpectedPhysicsModule() : module).c_str(),
+                 problem ? problem : "unknown error");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+std::filesystem::path PhysicsModule() {
+    const std::filesystem::path self = Self();
+    return self.empty() ? self : CompanionFile(self, kPhysicsModuleName);
+}
+
+std::filesystem::path ExpectedPhysicsModule() {
+    return InstalledCompanion(Self(), kPhysicsModuleName);
+}
+
+}  // namespace host
+
+namespace engine {
+
+std::unique_ptr<PhysicsWorld> NewPhysicsWorld() {
+    static const PhysicsModuleEntry entry = host::LoadEntry();
+    return std::unique_ptr<PhysicsWorld>(entry());
+}
+
+}  // namespace engine
