@@ -10,7 +10,13 @@
 # The peers are looked for in $CONFECTORY_PEERS (default: ../shared/peers
 # beside the source tree). Set PIN="taskset -c 3" to run everything on one core,
 # NO_GODOT=1 to leave the Godot peer out (it is the slowest part of a round),
-# LONG_HOURS=H for the economy mode's long run (default 1000; 0 leaves it out).
+# LONG_HOURS=H for the economy mode's long run (default 1000; 0 leaves it out),
+# ONLY_STARTUP=1 for the start-up row alone (no peers needed; seconds a round),
+# BEFORE=PATH to time another build's one-frame script in the same turns (a
+# second start-up row, for a step's before and after).
+# For the start-up row, pin the whole script (taskset -c N bench/peers.sh ...)
+# rather than set PIN: PIN starts taskset in front of both programs, and its
+# own start-up then counts on both sides of the ratio.
 #
 # Rows:
 #   full mode / bare Bullet      game seconds per wall second, 14 machines, the
@@ -29,7 +35,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 peers=${CONFECTORY_PEERS:-$here/../../shared/peers}
 godot=1
 [ -n "${NO_GODOT:-}" ] && godot=0
-[ -x "$peers/bullet/run.sh" ] || { echo "peers.sh: no peers in $peers (set CONFECTORY_PEERS)" >&2; exit 1; }
+only_startup=${ONLY_STARTUP:-0}
+[ "$only_startup" = 1 ] && { godot=0; long_hours=0; }
+[ "$only_startup" = 1 ] || [ -x "$peers/bullet/run.sh" ] || { echo "peers.sh: no peers in $peers (set CONFECTORY_PEERS)" >&2; exit 1; }
 if [ "$godot" = 1 ]; then
   [ -x "$peers/godot/run.sh" ] || { echo "peers.sh: no Godot peer in $peers (or set NO_GODOT=1)" >&2; exit 1; }
   command -v godot3-server >/dev/null || { echo "peers.sh: godot3-server is not installed (or set NO_GODOT=1)" >&2; exit 1; }
@@ -68,35 +76,44 @@ peer() {  # bullet|godot: the summary line's ratio
   $pin "$peers/$1/run.sh" "$seconds" | tail -n 1 | sed -n 's/.*ratio=\([0-9.]*\).*/\1/p'
 }
 now() { echo "${EPOCHREALTIME/[,.]/}"; }  # microseconds
-startup() {  # "ours trivial": median wall microseconds of 15 runs each, taking turns
+before=${BEFORE:+$(realpath "$BEFORE")}
+startup() {  # "ours trivial before": median wall microseconds of 15 runs each, taking turns
   local i t0 t1
-  : >"$work/ours.us"; : >"$work/trivial.us"
+  : >"$work/ours.us"; : >"$work/trivial.us"; echo 0 >"$work/before.us"
   for ((i = 0; i < 15; ++i)); do
     t0=$(now); $pin "$work/trivial" >/dev/null; t1=$(now); echo $((t1 - t0)) >>"$work/trivial.us"
     t0=$(now); $pin "$exe" script "$work/one_frame.scn" >/dev/null; t1=$(now); echo $((t1 - t0)) >>"$work/ours.us"
+    if [ -n "$before" ]; then
+      [ "$i" = 0 ] && : >"$work/before.us"
+      t0=$(now); $pin "$before" script "$work/one_frame.scn" >/dev/null; t1=$(now)
+      echo $((t1 - t0)) >>"$work/before.us"
+    fi
   done
-  echo "$(sort -n "$work/ours.us" | sed -n 8p) $(sort -n "$work/trivial.us" | sed -n 8p)"
+  echo "$(sort -n "$work/ours.us" | sed -n 8p) $(sort -n "$work/trivial.us" | sed -n 8p)" \
+    "$(sort -n "$work/before.us" | sed -n "$(( $(wc -l <"$work/before.us") / 2 + 1 ))p")"
 }
 
 for ((r = 1; r <= rounds; ++r)); do
   echo "round $r of $rounds" >&2
-  b=$(peer bullet); gr=$(ours greedy --hours "$hours")
-  g=0; [ "$godot" = 1 ] && g=$(peer godot)
-  id=$(ours idle --hours "$hours")
-  read -r eco ecpu epeak <<<"$(economy 100)"
-  lcpu=0; lpeak=0
+  b=0 gr=0 g=0 id=0 eco=0 ecpu=0 epeak=0 lcpu=0 lpeak=0
+  if [ "$only_startup" != 1 ]; then
+    b=$(peer bullet); gr=$(ours greedy --hours "$hours")
+    [ "$godot" = 1 ] && g=$(peer godot)
+    id=$(ours idle --hours "$hours")
+    read -r eco ecpu epeak <<<"$(economy 100)"
+  fi
   [ "$long_hours" != 0 ] && read -r _ lcpu lpeak <<<"$(economy "$long_hours")"
-  read -r sus tus <<<"$(startup)"
+  read -r sus tus bus <<<"$(startup)"
   echo "round $r: bullet $b greedy $gr godot $g idle $id economy $eco (cpu $ecpu s, $epeak kB)" \
     "long cpu $lcpu s, $lpeak kB; start-up $sus us, trivial $tus us" >&2
   awk -v b="$b" -v g="$g" -v gr="$gr" -v id="$id" -v eco="$eco" -v ecpu="$ecpu" -v epeak="$epeak" \
-    -v lcpu="$lcpu" -v lpeak="$lpeak" -v lh="$long_hours" -v sus="$sus" -v tus="$tus" 'BEGIN {
+    -v lcpu="$lcpu" -v lpeak="$lpeak" -v lh="$long_hours" -v sus="$sus" -v tus="$tus" -v bus="$bus" 'BEGIN {
     print "bullet", b; print "godot", g; print "greedy", gr; print "idle", id; print "economy", eco
     print "startup_us", sus; print "trivial_us", tus
-    print "greedy/bullet", gr / b; print "idle/bullet", id / b; print "economy/bullet", eco / b
+    if (b > 0) { print "greedy/bullet", gr / b; print "idle/bullet", id / b; print "economy/bullet", eco / b }
     if (g > 0) { print "greedy/godot", gr / g; print "idle/godot", id / g }
     if (lcpu > 0) { print "long/short cpu", (lcpu / lh) / (ecpu / 100); print "long/short peak", lpeak / epeak }
-    print "startup/trivial", sus / tus }' >>"$work/figures"
+    print "startup/trivial", sus / tus; if (bus > 0) print "before/trivial", bus / tus }' >>"$work/figures"
 done
 
 values() { awk -v k="$1" '{ key = $1; for (i = 2; i < NF; ++i) key = key " " $i }
@@ -111,24 +128,27 @@ fmt() {  # key, digits: "median [min to max]"
 }
 row() { printf '| %s | %s | %s |\n' "$1" "$(fmt "$2" "$3")" "$4"; }
 echo
-echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(uname -m)), load average $load_before before" \
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc --all) cores ($(uname -m)), this script on $(nproc), load average $load_before before" \
   "and $(cut -d' ' -f1-3 /proc/loadavg) after; $rounds interleaved rounds, $seconds game seconds" \
   "of full mode each, ${pin:-no pinning}. Medians of each round's ratio, their range in brackets."
 echo
 echo "| Ratio | median (range) | goal |"
 echo "|---|---|---|"
-row "full mode, greedy bot / bare Bullet" "greedy/bullet" 2 "at least 1.25 (1.5)"
-row "full mode, a sale once a minute / bare Bullet" "idle/bullet" 2 "at least 1.25 (1.5)"
-if [ "$godot" = 1 ]; then
-  row "full mode, greedy bot / Godot 3" "greedy/godot" 2 ""
-  row "full mode, a sale once a minute / Godot 3" "idle/godot" 2 ""
+if [ "$only_startup" != 1 ]; then
+  row "full mode, greedy bot / bare Bullet" "greedy/bullet" 2 "at least 1.25 (1.5)"
+  row "full mode, a sale once a minute / bare Bullet" "idle/bullet" 2 "at least 1.25 (1.5)"
+  if [ "$godot" = 1 ]; then
+    row "full mode, greedy bot / Godot 3" "greedy/godot" 2 ""
+    row "full mode, a sale once a minute / Godot 3" "idle/godot" 2 ""
+  fi
+  row "economy mode, 100 h / bare Bullet" "economy/bullet" 0 "at least 1,500 (2,500)"
 fi
-row "economy mode, 100 h / bare Bullet" "economy/bullet" 0 "at least 1,500 (2,500)"
 if [ "$long_hours" != 0 ]; then
   row "economy mode, CPU per game hour, $long_hours h / 100 h" "long/short cpu" 2 "1 (linear)"
   row "economy mode, peak memory, $long_hours h / 100 h" "long/short peak" 2 "bounded"
 fi
 row "start-up, one-frame script / trivial C++ program (wall)" "startup/trivial" 2 "at most 2"
+[ -n "$before" ] && row "start-up of $BEFORE, the same turns" "before/trivial" 2 ""
 echo
 godot_median=""; [ "$godot" = 1 ] && godot_median=" Godot 3 $(median godot)x,"
 echo "For reference, the medians themselves: bare Bullet $(median bullet)x,$godot_median" \
