@@ -14,11 +14,12 @@
 // pixels (?scale=3).
 // Needs scripts/web.sh's build and its playwright-core (tests/web/node_modules).
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
+
+import { serveBuild } from '../tests/web/static_server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -41,43 +42,9 @@ if (!fs.existsSync(path.join(dir, 'index.html'))) {
 }
 const { chromium } = createRequire(path.join(here, '..', 'tests', 'web', 'package.json'))('playwright-core');
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
-  '.png': 'image/png' };
-let sent = 0;
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') ||
-    'index.html';
-  const file = path.join(dir, path.normalize(name));
-  if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404).end();
-    return;
-  }
-  const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    'Cache-Control': 'no-cache' };
-  const accepted = String(req.headers['accept-encoding'] || '').split(',').map((e) => e.trim());
-  let body = file;
-  for (const [enc, ext] of [['br', '.br'], ['gzip', '.gz']])
-    if (accepted.includes(enc) && fs.existsSync(file + ext)) {
-      headers['Content-Encoding'] = enc;
-      body = file + ext;
-      break;
-    }
-  headers['Content-Length'] = fs.statSync(body).size;
-  res.writeHead(200, headers);
-  sent += fs.statSync(body).size;
-  fs.createReadStream(body).pipe(res);
-});
-server.on('connection', (s) => {
-  const write = s.write.bind(s);
-  s.write = (chunk, ...rest) => {
-    // Headers and bodies alike: what went over the wire (bodies counted above).
-    if (typeof chunk === 'string') sent += Buffer.byteLength(chunk);
-    return write(chunk, ...rest);
-  };
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const url = `http://127.0.0.1:${server.address().port}/`;
+// Served as scripts/web.sh --serve serves it; `site.sent` counts the bytes on the wire.
+const site = await serveBuild(dir);
+const url = site.url;
 
 const launch = async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'confectory-bench-'));
@@ -103,7 +70,7 @@ const visit = async (phone) => {
   const { context, page, cdp, profile } = await launch();
   try {
     await throttle(cdp, phone);
-    sent = 0;
+    site.sent = 0;
     await page.goto(url, { waitUntil: 'commit' });
     // The first control a player can tap, in the page's own clock (from navigation).
     const interactive = await page.waitForFunction(() => {
@@ -112,14 +79,14 @@ const visit = async (phone) => {
     }, null, { timeout: 180000, polling: 50 });
     const tapAt = await interactive.jsonValue();
     const startedAt = await page.evaluate(() => window.confectory.startedAt);
-    const beforeWorker = sent;
+    const beforeWorker = site.sent;
     // The worker keeps the rest (icons, the page, the manifest) once the game runs.
     await page.waitForFunction(async () => {
       const r = await navigator.serviceWorker.getRegistration();
       return !!(r && r.active && r.active.state === 'activated');
     }, null, { timeout: 120000, polling: 250 });
     await page.waitForTimeout(500);
-    return { startedAt, tapAt, beforeWorker, bytes: sent };
+    return { startedAt, tapAt, beforeWorker, bytes: site.sent };
   } finally {
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -169,4 +136,4 @@ if (only !== 'load') {
       `${f.workMs.toFixed(2)} ms | ${f.intervalMs.toFixed(1)} ms |`);
   }
 }
-server.close();
+site.close();

@@ -8,10 +8,11 @@
 // Usage: node browser_test.mjs BUILD-WEB-DIR [SCREENSHOT.png]
 // Exits 77 (skipped) when chromium or the built page is missing.
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+
+import { serveBuild } from './static_server.mjs';
 
 const SKIP = 77;
 const dir = process.argv[2] && path.resolve(process.argv[2]);
@@ -33,39 +34,10 @@ try {
   process.exit(SKIP);
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
-  '.png': 'image/png' };
 // As scripts/web.sh --serve does: a precompressed copy when the browser takes
-// its encoding. `offline` stands for the network gone: every request fails.
-let offline = false;
-const server = http.createServer((req, res) => {
-  if (offline) {
-    req.socket.destroy();
-    return;
-  }
-  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') ||
-    'index.html';
-  const file = path.join(dir, path.normalize(name));
-  if (!file.startsWith(path.resolve(dir)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404).end();
-    return;
-  }
-  const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    'Cache-Control': 'no-store' };
-  const accepted = String(req.headers['accept-encoding'] || '').split(',').map((e) => e.trim());
-  let body = file;
-  for (const [enc, ext] of [['br', '.br'], ['gzip', '.gz']])
-    if (accepted.includes(enc) && fs.existsSync(file + ext)) {
-      headers['Content-Encoding'] = enc;
-      body = file + ext;
-      break;
-    }
-  res.writeHead(200, headers);
-  fs.createReadStream(body).pipe(res);
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const url = `http://127.0.0.1:${server.address().port}/`;
+// its encoding. `site.offline` stands for the network gone: every request fails.
+const site = await serveBuild(dir, { cacheControl: 'no-store' });
+const url = site.url;
 
 let failed = false;
 const fail = (why) => { console.log('FAIL: ' + why); failed = true; };
@@ -221,12 +193,12 @@ try {
 
   // A reload with the network off: the service worker starts the game, and
   // leaving the page (quitting) saved the machine.
-  offline = true;
+  site.offline = true;
   await context.setOffline(true);
   await page.reload();
   await openLevel().catch((e) => fail('with the network off: ' + e.message));
   const reloaded = await machines();
-  offline = false;
+  site.offline = false;
   await context.setOffline(false);
   console.log(`machines after a reload with the network off: ${reloaded}`);
   if (reloaded !== after) fail(`the reload lost the machine (${reloaded}, expected ${after})`);
@@ -445,7 +417,7 @@ try {
   fail(e.message);
 } finally {
   await context.close();
-  server.close();
+  site.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
 console.log(failed ? '0 passed, 1 failed' : 'PASS');
