@@ -19,7 +19,7 @@ for n in $names; do
     scenario) [ -f "tests/scenarios/$case_.scn" ] && continue ;;
     sim) [ -f "tests/sim/$case_.sh" ] && continue ;;
     desktop) [ -f "tests/desktop/$case_.sh" ] && continue ;;
-    web) [ -f "tests/web/$case_.sh" ] && continue ;;
+    web) { [ -f "tests/web/$case_.sh" ] || grep -qF "NAME web.$case_ " CMakeLists.txt; } && continue ;;
     install) grep -qF "NAME install.$case_ " cmake/*.cmake CMakeLists.txt && continue ;;
     docs) [ -f "tests/docs/$case_.sh" ] && continue ;;
     cli) grep -qF "NAME cli.$case_ " CMakeLists.txt && continue ;;
