@@ -1,4 +1,4 @@
-// One gate per purchase: whatever the level holds and whatever the cash, the
+// One gate per action: whatever the level holds and whatever the cash, the
 // HUD's buttons show what the gate says and a tap does what it says (pays the
 // price, asks for a rewarded advert, or grants nothing at no cost).
 #include "game/hud/action_gates.h"
@@ -146,6 +146,62 @@ TEST_F(ActionGatesTest, NextLevelGateMatchesTheLevelButtonsAndTheHandler) {
         EXPECT_EQ(State().totalCash, offer.PaysCash() ? cash - offer.price : cash) << c.what;
         Frames(2);
     }
+}
+
+// The boosts' gate against their buttons and handlers: locked or unlocked,
+// at rest or running, the button shows what the gate says, and a tap asks for
+// a rewarded advert exactly when the gate says so (never for cash).
+TEST_F(ActionGatesTest, BoostButtonsAndTapsFollowTheGate) {
+    const struct {
+        const char* handler;
+        hud::Boost boost;
+        bool GameConstants::*unlock;
+        UI_Controller::ObjectRef UI_Controller::*button;
+        std::function<bool(const UI_Controller&)> running;
+    } boosts[] = {
+        {"DoubleupSpeed", hud::Boost::Speed, &GameConstants::doubleSpeedBtn,
+         &UI_Controller::speedUpBtn, [](const UI_Controller& u) { return u.isSpeedUp; }},
+        {"DoubleupPrice", hud::Boost::Price, &GameConstants::doublePriceBtn,
+         &UI_Controller::priceUpBtn,
+         [](const UI_Controller& u) { return !u.priceUpBtn->GetChild(1)->ActiveSelf(); }},
+        {"AutoTap", hud::Boost::AutoTap, &GameConstants::autoTapBtn, &UI_Controller::autoTapBtn,
+         [](const UI_Controller& u) { return u.isAutoTap; }},
+    };
+    int asked = 0, refused = 0;
+    for (const auto& b : boosts)
+        for (bool unlocked : {false, true})
+            for (bool startFirst : {false, true}) {
+                const std::string where = std::string(b.handler) +
+                                          (unlocked ? ", unlocked" : ", locked") +
+                                          (startFirst ? ", running" : ", at rest");
+                GameConstants::SetInstance(std::make_unique<GameConstants>());
+                StartLevel(0);
+                State().*b.unlock = unlocked;
+                auto tap = [&] { ui().Type().FindOperation(b.handler)->call(ui()); };
+                if (startFirst) {
+                    tap();
+                    WatchAdvert();
+                    ASSERT_TRUE(b.running(ui())) << where;
+                }
+                ui().UpdateButtons();
+                const hud::Offer offer = hud::BoostOffer(State(), b.boost, b.running(ui()));
+                EXPECT_EQ(Showing(ui().*b.button), offer.shown) << where;
+                EXPECT_EQ(offer.shown, unlocked) << where;
+                EXPECT_FALSE(offer.PaysCash()) << where;
+                const int32_t cash = State().totalCash;
+                tap();
+                EXPECT_EQ(svc->ads.OnScreen().has_value(), offer.AsksForAdvert()) << where;
+                EXPECT_EQ(State().totalCash, cash) << where;
+                asked += offer.AsksForAdvert();
+                refused += !offer.AsksForAdvert();
+                if (svc->ads.OnScreen()) {
+                    ASSERT_TRUE(svc->ads.Close());
+                }
+                WaitGame(26.0);  // every boost is over
+            }
+    // Speed and auto tap refuse while they run; price boosts overlap.
+    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(asked, 8);
 }
 
 }  // namespace

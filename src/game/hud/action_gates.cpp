@@ -50,4 +50,24 @@ Offer SellOffer(const GameConstants& record) {
     return Priced(true, something, 0, record.totalCash);
 }
 
+Offer BoostOffer(const GameConstants& record, Boost boost, bool running) {
+    Offer o;
+    o.advertOnly = true;
+    switch (boost) {
+        case Boost::Speed:
+            o.shown = record.doubleSpeedBtn;
+            o.grants = !running;
+            break;
+        case Boost::Price:
+            o.shown = record.doublePriceBtn;
+            o.grants = true;  // a running price boost does not block another
+            break;
+        case Boost::AutoTap:
+            o.shown = record.autoTapBtn;
+            o.grants = !running;
+            break;
+    }
+    return o;
+}
+
 }  // namespace hud

@@ -22,10 +22,13 @@ struct Offer {
     // The cash does not cover the price: the control's overlay shows and a
     // tap on it asks for a rewarded advert, where the action has one.
     bool cashShort = false;
+    // Never bought (the boosts): a tap asks for a rewarded advert whenever
+    // the action would be granted, and pays nothing.
+    bool advertOnly = false;
 
     // What a tap on the control does now.
-    bool AsksForAdvert() const { return shown && cashShort; }
-    bool PaysCash() const { return shown && grants && !cashShort; }
+    bool AsksForAdvert() const { return advertOnly ? grants : shown && cashShort; }
+    bool PaysCash() const { return !advertOnly && shown && grants && !cashShort; }
 };
 
 // `factory` is the level's factory controller (null outside a level: the
@@ -38,6 +41,12 @@ Offer InvestmentOffer(const GameConstants& record);
 Offer NextLevelOffer(const GameConstants& record);
 // The box's cash is credited at a tap; a sale costs nothing.
 Offer SellOffer(const GameConstants& record);
+
+// The three timed boosts, each bought with a rewarded advert only. The button
+// shows once the boost's unlock flag is set; a tap asks for the advert unless
+// the boost already runs (`running`), except that price boosts may overlap.
+enum class Boost { Speed, Price, AutoTap };
+Offer BoostOffer(const GameConstants& record, Boost boost, bool running);
 
 // The machine types of the level (the factory's templates, else the record's table).
 int MachineTypes(const GameController* factory);

@@ -254,9 +254,9 @@ void UI_Controller::UpdateButtons() {
     SetShowing(addmachineBtn, add.shown);
     SetShowing(disabledAddMachineBtn, add.cashShort);
     SetShowing(disabledInvestmentBtn, hud::InvestmentOffer(gc).cashShort);
-    SetShowing(speedUpBtn, gc.doubleSpeedBtn);
-    SetShowing(priceUpBtn, gc.doublePriceBtn);
-    SetShowing(autoTapBtn, gc.autoTapBtn);
+    SetShowing(speedUpBtn, hud::BoostOffer(gc, hud::Boost::Speed, isSpeedUp).shown);
+    SetShowing(priceUpBtn, hud::BoostOffer(gc, hud::Boost::Price, priceBoostsRunning_ > 0).shown);
+    SetShowing(autoTapBtn, hud::BoostOffer(gc, hud::Boost::AutoTap, isAutoTap).shown);
 }
 
 // --- purchases ---------------------------------------------------------------------------------
@@ -468,8 +468,11 @@ void UI_Controller::ShowInterStitialAds() {
 // --- boosts
 // ------------------------------------------------------------------------------------------
 
+// Each boost's gate says whether a tap asks for the advert; its reward starts the boost.
 void UI_Controller::DoubleupSpeed() {
-    if (isSpeedUp || !AdsManager::Instance) return;
+    if (!hud::BoostOffer(State(), hud::Boost::Speed, isSpeedUp).AsksForAdvert() ||
+        !AdsManager::Instance)
+        return;
     engine::Handle<UI_Controller> self(this);
     AdsManager::Instance->ShowRewardedAds([self] {
         if (!self) return;
@@ -480,7 +483,9 @@ void UI_Controller::DoubleupSpeed() {
 }
 
 void UI_Controller::DoubleupPrice() {
-    if (!AdsManager::Instance) return;
+    if (!hud::BoostOffer(State(), hud::Boost::Price, priceBoostsRunning_ > 0).AsksForAdvert() ||
+        !AdsManager::Instance)
+        return;
     engine::Handle<UI_Controller> self(this);
     AdsManager::Instance->ShowRewardedAds([self] {
         if (!self) return;
@@ -491,7 +496,9 @@ void UI_Controller::DoubleupPrice() {
 }
 
 void UI_Controller::AutoTap() {
-    if (isAutoTap || !AdsManager::Instance) return;
+    if (!hud::BoostOffer(State(), hud::Boost::AutoTap, isAutoTap).AsksForAdvert() ||
+        !AdsManager::Instance)
+        return;
     engine::Handle<UI_Controller> self(this);
     AdsManager::Instance->ShowRewardedAds([self] {
         if (!self) return;
