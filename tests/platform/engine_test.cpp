@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/engine/frame_stepper.h"
 #include "platform/engine/log.h"
 
@@ -310,6 +312,79 @@ TEST_F(EngineTest, FramePassesFollowTheOverridesOfTheClass) {
     EXPECT_EQ(updating->updates, 3);
     EXPECT_EQ(late->updates, 3);
     EXPECT_EQ(late->lates, 3);
+}
+
+namespace {
+// A recorder that runs something of the test's in its Update.
+class Hooked : public Recorder {
+  public:
+    std::function<void()> onUpdate;
+    void Update() override {
+        Recorder::Update();
+        if (onUpdate) onUpdate();
+    }
+};
+}  // namespace
+
+// The passes walk only what may run; whatever becomes active, enabled or
+// inactive, even during a pass, is called as a walk over every component in
+// the order they were added would call it.
+TEST_F(EngineTest, PassesFollowActivationInTheOrderComponentsWereAdded) {
+    Engine e;
+    GameObject* holder = e.CreateObject("holder");
+    holder->SetActive(false);
+    auto add = [&](const char* label, GameObject* parent) {
+        auto* r = e.CreateObject(label, parent)->AddComponent<Hooked>();
+        r->label = label;
+        return r;
+    };
+    Hooked* a = add("a", nullptr);
+    Hooked* b = add("b", holder);  // asleep under an inactive parent
+    Hooked* c = add("c", nullptr);
+    auto frame = [&] {
+        calls.clear();
+        e.Step(kFrame);
+        std::vector<std::string> out;
+        for (auto& s : calls)  // the passes' calls only
+            if (s.find("Start") != std::string::npos || s.find("Update") != std::string::npos)
+                out.push_back(s);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(frame(),
+              (V{"a.Start", "c.Start", "a.Update", "c.Update", "a.LateUpdate", "c.LateUpdate"}));
+    // Moved out from under its inactive parent: woken, started, in its place.
+    b->gameObject()->SetParent(nullptr);
+    EXPECT_EQ(frame(), (V{"b.Start", "a.Update", "b.Update", "c.Update", "a.LateUpdate",
+                          "b.LateUpdate", "c.LateUpdate"}));
+    // During a pass: one made active after the caller is called in the same
+    // pass, one before it from the next pass on; one disabled is not called.
+    b->gameObject()->SetActive(false);
+    a->onUpdate = [&] { b->gameObject()->SetActive(true); };
+    c->onUpdate = [&] {
+        a->gameObject()->SetActive(false);
+        a->gameObject()->SetActive(true);
+        c->SetEnabled(false);
+    };
+    EXPECT_EQ(frame(), (V{"a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate"}));
+    a->onUpdate = nullptr;
+    c->onUpdate = nullptr;
+    EXPECT_EQ(frame(), (V{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    c->SetEnabled(true);
+    // Destroyed during the pass before its turn: not called; one added by an
+    // Update starts the next frame, after the others.
+    Hooked* d = nullptr;
+    bool once = true;
+    b->onUpdate = [&] {
+        if (!once) return;
+        once = false;
+        e.DestroyImmediate(c->gameObject());
+        d = add("d", nullptr);
+    };
+    EXPECT_EQ(frame(), (V{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(frame(), (V{"d.Start", "a.Update", "b.Update", "d.Update", "a.LateUpdate",
+                          "b.LateUpdate", "d.LateUpdate"}));
 }
 
 TEST_F(EngineTest, SystemsAndServicesHaveOneTypedSlotEach) {

@@ -2,6 +2,7 @@
 // The base of every behaviour attached to a scene object, with its life-cycle
 // calls. The engine calls them in the frame order of docs/architecture.md.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -75,8 +76,11 @@ class Component : public Object {
     bool enableCalled = false;  // OnEnable has run more recently than OnDisable
     bool destroyRequested = false;
     size_t registryIndex = static_cast<size_t>(-1);  // slot in the engine's component list
-    size_t frameIndex = static_cast<size_t>(-1);     // slot in its per-frame list, if any
-    size_t startIndex = static_cast<size_t>(-1);     // slot in the not-started list, if any
+    uint64_t serial = 0;  // the order it was registered in (the passes' order)
+    // Whether it is on the Start, Update and LateUpdate passes' lists now.
+    bool inStartList = false;
+    bool inUpdateList = false;
+    bool inLateUpdateList = false;
     // The passes it takes part in (set when added; both for a class unknown then).
     bool wantsUpdate = true;
     bool wantsLateUpdate = true;

@@ -244,13 +244,86 @@ void Engine::EndBuild() {
         if (c->IsAlive()) WakeComponent(c);
 }
 
+// --- the passes' lists ---------------------------------------------------------------------
+
+size_t Engine::PassList::Find(uint64_t serial) const {
+    return static_cast<size_t>(
+        std::lower_bound(entries_.begin(), entries_.end(), serial,
+                         [](const Entry& e, uint64_t s) { return e.serial < s; }) -
+        entries_.begin());
+}
+
+void Engine::PassList::Add(Component* c, bool Component::*member) {
+    if (c->*member) return;
+    c->*member = true;
+    // The newest usually: at the end.
+    if (entries_.empty() || entries_.back().serial < c->serial) {
+        entries_.push_back({c->serial, c});
+        return;
+    }
+    size_t at = Find(c->serial);
+    if (at < entries_.size() && entries_[at].serial == c->serial) {
+        entries_[at].component = c;  // back in its old place
+        --holes_;
+        return;
+    }
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), {c->serial, c});
+    if (walking_ && at <= cursor_) ++cursor_;  // before the one being called: next pass
+}
+
+void Engine::PassList::Remove(Component* c, bool Component::*member) {
+    if (!(c->*member)) return;
+    c->*member = false;
+    size_t at = Find(c->serial);
+    if (at < entries_.size() && entries_[at].component == c) {
+        entries_[at].component = nullptr;
+        ++holes_;
+    }
+}
+
+template <typename Callable, typename Fn>
+void Engine::PassList::Walk(bool Component::*member, Callable&& callable, Fn&& fn) {
+    assert(!walking_);
+    walking_ = true;
+    // Components joining during the pass behind the one being called are
+    // called in this pass too.
+    for (cursor_ = 0; cursor_ < entries_.size(); ++cursor_) {
+        Component* c = entries_[cursor_].component;
+        if (!c) continue;
+        if (callable(c) && fn(c)) continue;
+        // A call may have destroyed it (then it has left the list already).
+        Entry& e = entries_[cursor_];
+        if (!e.component) continue;
+        e.component->*member = false;
+        e.component = nullptr;
+        ++holes_;
+    }
+    walking_ = false;
+    if (holes_ == 0) return;
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const Entry& e) { return e.component == nullptr; }),
+                   entries_.end());
+    holes_ = 0;
+}
+
+void Engine::ComponentMayRun(Component* c) {
+    // Only this engine's live components.
+    if (c->registryIndex >= components_.size() || components_[c->registryIndex] != c ||
+        !c->IsAlive())
+        return;
+    if (!c->started) {
+        startList_.Add(c, &Component::inStartList);
+        return;
+    }
+    if (c->wantsUpdate) updateList_.Add(c, &Component::inUpdateList);
+    if (c->wantsLateUpdate) lateUpdateList_.Add(c, &Component::inLateUpdateList);
+}
+
 void Engine::RegisterComponent(Component* c) {
     c->registryIndex = components_.size();
     components_.push_back(c);
-    c->frameIndex = frameList_.size();
-    frameList_.push_back(c);
-    c->startIndex = startList_.size();
-    startList_.push_back(c);
+    c->serial = nextSerial_++;
+    startList_.Add(c, &Component::inStartList);
     WakeComponent(c);
 }
 
@@ -269,6 +342,7 @@ void Engine::WakeComponent(Component* c) {
         c->enableCalled = true;
         CallSafely("OnEnable", c, [c] { c->OnEnable(); });
     }
+    ComponentMayRun(c);
 }
 
 void Engine::ActivationChanged(GameObject* root, bool nowActive) {
@@ -299,6 +373,7 @@ void Engine::ActivationChanged(GameObject* root, bool nowActive) {
 }
 
 void Engine::ComponentEnabledChanged(Component* c) {
+    if (c->Enabled()) ComponentMayRun(c);
     if (!c->gameObject() || !c->gameObject()->ActiveInHierarchy() || buildDepth_ > 0) return;
     if (c->Enabled()) {
         WakeComponent(c);
@@ -587,41 +662,33 @@ void Engine::SetTimeScale(float scale) {
 
 void Engine::RunStarts() {
     // New components started by a Start call also start in this frame.
-    for (size_t i = 0; i < startList_.size(); ++i) {
-        Component* c = startList_[i];
-        if (!c || c->started || !c->awoken || !c->IsActiveAndEnabled()) continue;
-        c->started = true;
-        CallSafely("Start", c, [c] { c->Start(); });
-    }
-    // The started (and the gone) leave the list, the rest keep their order.
-    size_t w = 0;
-    for (Component* c : startList_) {
-        if (!c || c->started) {
-            if (c) c->startIndex = static_cast<size_t>(-1);
-            continue;
-        }
-        c->startIndex = w;
-        startList_[w++] = c;
-    }
-    startList_.resize(w);
+    startList_.Walk(
+        &Component::inStartList,
+        [](Component* c) { return !c->started && c->awoken && c->IsActiveAndEnabled(); },
+        [this](Component* c) {
+            c->started = true;
+            ComponentMayRun(c);  // on to the Update and LateUpdate lists
+            CallSafely("Start", c, [c] { c->Start(); });
+            return false;  // and off this one
+        });
 }
 
 void Engine::RunUpdates() {
-    size_t n = frameList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = frameList_[i];
-        if (!c || !c->wantsUpdate || !c->started || !c->IsActiveAndEnabled()) continue;
-        CallSafely("Update", c, [c] { c->Update(); });
-    }
+    updateList_.Walk(
+        &Component::inUpdateList, [](Component* c) { return c->IsActiveAndEnabled(); },
+        [](Component* c) {
+            CallSafely("Update", c, [c] { c->Update(); });
+            return true;
+        });
 }
 
 void Engine::RunLateUpdates() {
-    size_t n = frameList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = frameList_[i];
-        if (!c || !c->wantsLateUpdate || !c->started || !c->IsActiveAndEnabled()) continue;
-        CallSafely("LateUpdate", c, [c] { c->LateUpdate(); });
-    }
+    lateUpdateList_.Walk(
+        &Component::inLateUpdateList, [](Component* c) { return c->IsActiveAndEnabled(); },
+        [](Component* c) {
+            CallSafely("LateUpdate", c, [c] { c->LateUpdate(); });
+            return true;
+        });
 }
 
 void Engine::FlushDestroyed() {
@@ -657,31 +724,12 @@ void Engine::ForgetComponent(Component* c) {
         ++deadComponents_;
     }
     c->registryIndex = static_cast<size_t>(-1);
-    size_t f = c->frameIndex;
-    if (f < frameList_.size() && frameList_[f] == c) frameList_[f] = nullptr;
-    c->frameIndex = static_cast<size_t>(-1);
-    size_t st = c->startIndex;
-    if (st < startList_.size() && startList_[st] == c) startList_[st] = nullptr;
-    c->startIndex = static_cast<size_t>(-1);
+    startList_.Remove(c, &Component::inStartList);
+    updateList_.Remove(c, &Component::inUpdateList);
+    lateUpdateList_.Remove(c, &Component::inLateUpdateList);
 }
 
 void Engine::Compact() {
-    // The per-frame list keeps only components that may still want a call:
-    // not started yet, or with Update or LateUpdate of their own.
-    if (++framesSinceFrameCompact_ >= 60) {
-        framesSinceFrameCompact_ = 0;
-        size_t w = 0;
-        for (Component* c : frameList_) {
-            if (!c) continue;
-            if (c->started && !c->wantsUpdate && !c->wantsLateUpdate) {
-                c->frameIndex = static_cast<size_t>(-1);
-                continue;
-            }
-            c->frameIndex = w;
-            frameList_[w++] = c;
-        }
-        frameList_.resize(w);
-    }
     if (deadComponents_ < 256 || deadComponents_ * 2 < components_.size()) return;
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
                       components_.end());

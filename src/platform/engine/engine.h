@@ -236,6 +236,9 @@ class Engine {
     std::vector<Component*> AllComponents() const;
     size_t LiveObjectCount() const;
     void WakeComponent(Component* c);  // Awake + OnEnable where due
+    // The component may have become callable by the frame's passes (its object
+    // became active, it was enabled): it joins the passes' lists.
+    void ComponentMayRun(Component* c);
     void ActivationChanged(GameObject* root, bool nowActive);
     void ComponentEnabledChanged(Component* c);
 
@@ -300,13 +303,39 @@ class Engine {
 
     std::vector<Component*> components_;
     size_t deadComponents_ = 0;
-    // The components the frame's passes visit (a subset of components_, in
-    // the same order).
-    std::vector<Component*> frameList_;
-    // Components not started yet, in the order they came (the Start pass
-    // walks only these).
-    std::vector<Component*> startList_;
-    int framesSinceFrameCompact_ = 0;
+    uint64_t nextSerial_ = 1;
+    // The components one of the frame's passes may call, in the order they
+    // were registered: every one the pass would call now is on it (a few it
+    // would not may be too; the pass checks each and drops those). A
+    // component joins when it may have become callable (registered, woken,
+    // enabled, its object active, started) and leaves when found not callable
+    // or destroyed, so a pass walks what runs, not every inactive panel.
+    class PassList {
+      public:
+        // Joins in registration order; while the pass walks the list, one
+        // joining before the component being called is not called this pass.
+        void Add(Component* c, bool Component::*member);
+        void Remove(Component* c, bool Component::*member);
+        // Calls `fn` on each component in order that `callable` accepts; the
+        // rest leave the list.
+        template <typename Callable, typename Fn>
+        void Walk(bool Component::*member, Callable&& callable, Fn&& fn);
+        size_t Size() const { return entries_.size(); }
+
+      private:
+        struct Entry {
+            uint64_t serial;
+            Component* component;  // nullptr: left
+        };
+        size_t Find(uint64_t serial) const;
+        std::vector<Entry> entries_;
+        size_t cursor_ = 0;
+        bool walking_ = false;
+        size_t holes_ = 0;
+    };
+    PassList startList_;
+    PassList updateList_;
+    PassList lateUpdateList_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<std::unique_ptr<TimedDestroy>> timedDestroys_;

@@ -18,6 +18,10 @@ void GameObject::RefreshHierarchy() {
     // The subtree below agrees with the old value, so an unchanged value ends the walk.
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    // Its components may run again: the engine's passes take them back.
+    if (now)
+        if (auto* e = Engine::CurrentOrNull())
+            for (auto& c : components_) e->ComponentMayRun(c.get());
     for (auto& c : children_) c->RefreshHierarchy();
 }
 
