@@ -28,30 +28,35 @@ void main() {
 }
 )";
 
+// One program per kind of quad (textured, rounded corners, radial fill,
+// each with or without): a software renderer runs both sides of a branch
+// on every pixel, so a plain panel must not pay for a texture fetch or a
+// text quad for the arc of a radial fill.
 const char* kFlatFragment = R"(#version 330 core
 in vec2 vUv;
 in vec2 vLocal;
-uniform int uTextured;
 uniform sampler2D uTex;
 uniform vec4 uColor;
 uniform vec2 uRectSize;
 uniform float uRadius;
-uniform float uRadial;    // fill amount of a radial fill; below 0: none
+uniform float uRadial;    // fill amount of a radial fill
 out vec4 fragColor;
 void main() {
     vec4 c = uColor;
-    if (uTextured == 1) c *= texture(uTex, vUv);
+#ifdef TEXTURED
+    c *= texture(uTex, vUv);
+#endif
     vec2 p = vLocal - uRectSize * 0.5;
-    if (uRadius > 0.0) {
-        vec2 q = abs(p) - (uRectSize * 0.5 - vec2(uRadius));
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
-    }
-    if (uRadial >= 0.0) {
-        float a = atan(-p.x, -p.y);
-        if (a < 0.0) a += 6.2831853;
-        if (a / 6.2831853 > uRadial) discard;
-    }
+#ifdef ROUNDED
+    vec2 q = abs(p) - (uRectSize * 0.5 - vec2(uRadius));
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
+#endif
+#ifdef RADIAL
+    float a = atan(-p.x, -p.y);
+    if (a < 0.0) a += 6.2831853;
+    if (a / 6.2831853 > uRadial) discard;
+#endif
     if (c.a <= 0.002) discard;
     fragColor = c;
 }
@@ -61,13 +66,19 @@ void main() {
 
 FlatPainter::~FlatPainter() {
     glDeleteVertexArrays(1, &quadVao_);
-    glDeleteProgram(program_);
+    for (GLuint p : programs_) glDeleteProgram(p);
 }
 
 std::string FlatPainter::Init() {
     std::string error;
-    program_ = LinkProgram(kFlatVertex, kFlatFragment, error);
-    if (!error.empty()) return error;
+    for (size_t kind = 0; kind < programs_.size(); ++kind) {
+        std::string fragment = kFlatFragment;
+        if (kind & kTextured) fragment = WithDefine(fragment.c_str(), "TEXTURED");
+        if (kind & kRounded) fragment = WithDefine(fragment.c_str(), "ROUNDED");
+        if (kind & kRadial) fragment = WithDefine(fragment.c_str(), "RADIAL");
+        programs_[kind] = LinkProgram(kFlatVertex, fragment.c_str(), error);
+        if (!error.empty()) return error;
+    }
     glGenVertexArrays(1, &quadVao_);  // no attributes: core profiles still need one bound
     return {};
 }
@@ -84,17 +95,22 @@ void FlatPainter::SetReference(glm::vec2 reference) {
 
 void FlatPainter::Quad(const glm::mat4& matrix, const std::array<glm::vec3, 4>& corners,
                        const FlatDraw& d, glm::vec4 uv) {
+    // The shader discards what is this clear: an invisible quad (a faded-out
+    // film over the whole window) costs nothing when it is not drawn.
+    if (d.color.a <= 0.002f) return;
+    const size_t kind = (d.texture ? kTextured : 0u) | (d.radius > 0.0f ? kRounded : 0u) |
+                        (d.radial >= 0.0f ? kRadial : 0u);
+    const GLuint program = programs_[kind];
     const float uvs[] = {uv.x, uv.y, uv.z, uv.y, uv.z, uv.w, uv.x, uv.w};
-    glUseProgram(program_);
-    glUniformMatrix4fv(u_(program_, "uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
-    glUniform3fv(u_(program_, "uCorners"), 4, glm::value_ptr(corners[0]));
-    glUniform2fv(u_(program_, "uUvs"), 4, uvs);
-    glUniform4fv(u_(program_, "uColor"), 1, glm::value_ptr(d.color));
-    glUniform1i(u_(program_, "uTextured"), d.texture ? 1 : 0);
-    glUniform1i(u_(program_, "uTex"), 0);
-    glUniform2f(u_(program_, "uRectSize"), d.rectSize.x, d.rectSize.y);
-    glUniform1f(u_(program_, "uRadius"), d.radius);
-    glUniform1f(u_(program_, "uRadial"), d.radial);
+    glUseProgram(program);
+    glUniformMatrix4fv(u_(program, "uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+    glUniform3fv(u_(program, "uCorners"), 4, glm::value_ptr(corners[0]));
+    glUniform2fv(u_(program, "uUvs"), 4, uvs);
+    glUniform4fv(u_(program, "uColor"), 1, glm::value_ptr(d.color));
+    glUniform2f(u_(program, "uRectSize"), d.rectSize.x, d.rectSize.y);
+    if (kind & kTextured) glUniform1i(u_(program, "uTex"), 0);
+    if (kind & kRounded) glUniform1f(u_(program, "uRadius"), d.radius);
+    if (kind & kRadial) glUniform1f(u_(program, "uRadial"), d.radial);
     if (d.texture) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, d.texture);

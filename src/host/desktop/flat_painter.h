@@ -64,7 +64,9 @@ class FlatPainter {
     float ScaleY() const { return sy_; }
 
   private:
-    GLuint program_ = 0;
+    // Programs by kind of quad: the sum of the kinds below that it is.
+    static constexpr size_t kTextured = 1, kRounded = 2, kRadial = 4;
+    std::array<GLuint, 8> programs_{};
     GLuint quadVao_ = 0;
     Uniforms u_;
     glm::mat4 screen_{1.0f};  // window pixels to clip space
