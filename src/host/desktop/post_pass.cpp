@@ -18,6 +18,12 @@ void main() {
 // an edge (a luminance contrast above the threshold); only then are two and
 // four filtered samples taken along the edge and the wider blend kept unless
 // it overshoots the neighbourhood's range.
+//
+// A software renderer runs both sides of a branch on every pixel, so the
+// pass is split in two. EDGES copies every pixel and marks the edge pixels
+// in the window's depth buffer (far for an edge, near for the rest); the
+// full filter then runs behind a depth test that passes the edge pixels
+// only, and the blocks of pixels without an edge are never shaded.
 const char* kPostFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uScene;
@@ -35,6 +41,11 @@ void main() {
     float m = Luma(rgbM);
     float lo = min(m, min(min(nw, ne), min(sw, se)));
     float hi = max(m, max(max(nw, ne), max(sw, se)));
+#ifdef EDGES
+    gl_FragDepth = hi - lo < max(0.0312, hi * 0.125) ? 0.0 : 1.0;
+    fragColor = vec4(rgbM, 1.0);
+    return;
+#endif
     if (hi - lo < max(0.0312, hi * 0.125)) {
         fragColor = vec4(rgbM, 1.0);
         return;
@@ -59,6 +70,7 @@ PostPass::~PostPass() {
     Release();
     glDeleteVertexArrays(1, &vao_);
     glDeleteProgram(program_);
+    glDeleteProgram(edges_);
 }
 
 void PostPass::Release() {
@@ -72,6 +84,8 @@ void PostPass::Release() {
 std::string PostPass::Init() {
     std::string error;
     program_ = LinkProgram(kPostVertex, kPostFragment, error);
+    if (!error.empty()) return error;
+    edges_ = LinkProgram(kPostVertex, WithDefine(kPostFragment, "EDGES").c_str(), error);
     if (!error.empty()) return error;
     glGenVertexArrays(1, &vao_);  // core profiles draw only with a vertex array bound
     return {};
@@ -104,17 +118,30 @@ void PostPass::Begin(int w, int h) {
 void PostPass::End(int x, int y) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(x, y, w_, h_);
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    glUseProgram(program_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, color_);
-    glUniform1i(u_(program_, "uScene"), 0);
-    glUniform2f(u_(program_, "uTexel"), 1.0f / static_cast<float>(w_),
-                1.0f / static_cast<float>(h_));
     glBindVertexArray(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // The copy, marking the edges: every pixel written, depth included.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    Run(edges_);
+    // The filter where the mark is far: the triangle lies at the middle depth.
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    Run(program_);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
+}
+
+void PostPass::Run(GLuint program) {
+    glUseProgram(program);
+    glUniform1i(u_(program, "uScene"), 0);
+    glUniform2f(u_(program, "uTexel"), 1.0f / static_cast<float>(w_),
+                1.0f / static_cast<float>(h_));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 }  // namespace desktop
