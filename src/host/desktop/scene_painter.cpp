@@ -74,7 +74,9 @@ uniform float uShininess;
 #endif
 uniform vec3 uLightDir;   // the direction the light travels
 uniform vec3 uCamPos;
-uniform int uPattern;     // 0 plain, 1 belt, 2 stripes
+// PATTERN 1: a belt's chevrons, 2: stripes; none: plain. A program per
+// pattern, as a software renderer would run every pattern's branch on
+// every pixel.
 uniform vec2 uOffset;
 uniform vec2 uRepeat;
 uniform int uScrollU;
@@ -84,17 +86,17 @@ void main() {
     vec3 toEye = normalize(uCamPos - vWorld);
     if (dot(n, toEye) < 0.0) n = -n;
     vec3 base = uColor.rgb;
-    if (uPattern == 1) {
+#if PATTERN == 1
         float t = uScrollU == 1 ? (vUv.x + uOffset.x) * uRepeat.x : (vUv.y + uOffset.y) * uRepeat.y;
         float across = uScrollU == 1 ? vUv.y : vUv.x;
         float chevron = fract(t + abs(across - 0.5) * 0.8);
         float stripe = smoothstep(0.0, 0.06, chevron) * (1.0 - smoothstep(0.32, 0.38, chevron));
         float edge = smoothstep(0.0, 0.05, across) * (1.0 - smoothstep(0.95, 1.0, across));
         base = mix(base * 0.35, base * 0.35 + vec3(0.32), stripe) * mix(0.6, 1.0, edge);
-    } else if (uPattern == 2) {
+#elif PATTERN == 2
         float s = step(0.5, fract((vUv.x + vUv.y + uOffset.x + uOffset.y) * 4.0));
         base = mix(base, vec3(1.0), s * 0.8);
-    }
+#endif
     vec3 l = normalize(-uLightDir);
     float diffuse = max(dot(n, l), 0.0);
     float sky = mix(0.42, 0.62, n.y * 0.5 + 0.5);
@@ -116,16 +118,23 @@ ScenePainter::~ScenePainter() {
     for (auto& shape : meshes_)
         for (GpuMesh& m : shape)
             if (m.vao) Release(m);
-    for (GLuint p : {lit_, litInstanced_, depth_, depthInstanced_}) glDeleteProgram(p);
+    for (GLuint p : lit_) glDeleteProgram(p);
+    for (GLuint p : {litInstanced_, depth_, depthInstanced_}) glDeleteProgram(p);
     glDeleteBuffers(1, &instanceVbo_);
 }
 
 std::string ScenePainter::Init() {
     std::string error;
-    lit_ = LinkProgram(kLitVertex, kLitFragment, error);
-    if (!error.empty()) return error;
+    for (size_t pattern = 0; pattern < lit_.size(); ++pattern) {
+        const std::string define = "PATTERN " + std::to_string(pattern);
+        lit_[pattern] =
+            LinkProgram(kLitVertex, WithDefine(kLitFragment, define.c_str()).c_str(), error);
+        if (!error.empty()) return error;
+    }
     const std::string instancedVertex = WithDefine(kLitVertex, "INSTANCED");
-    const std::string instancedFragment = WithDefine(kLitFragment, "INSTANCED");
+    // Instanced solids are plain: no pattern.
+    const std::string instancedFragment =
+        WithDefine(WithDefine(kLitFragment, "PATTERN 0").c_str(), "INSTANCED");
     litInstanced_ = LinkProgram(instancedVertex.c_str(), instancedFragment.c_str(), error);
     if (!error.empty()) return error;
     depth_ = LinkProgram(kLitVertex, kDepthFragment, error);
@@ -205,16 +214,16 @@ const GpuMesh* ScenePainter::MeshOf(const Solid& s) const {
     return m.vao ? &m : nullptr;
 }
 
-void ScenePainter::DrawSolid(const Solid& s, bool depthOnly) {
+void ScenePainter::DrawSolid(const Solid& s, bool depthOnly, const View3D& view) {
     const GpuMesh* gpu = MeshOf(s);
     if (!gpu) return;
     const engine::Renderable& r = *s.r;
-    const GLuint program = depthOnly ? depth_ : lit_;
-    glUniformMatrix4fv(u_(program, "uModel"), 1, GL_FALSE, glm::value_ptr(s.model));
-    if (!depthOnly) {
+    if (depthOnly) {
+        glUniformMatrix4fv(u_(depth_, "uModel"), 1, GL_FALSE, glm::value_ptr(s.model));
+    } else {
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(s.model)));
         glm::vec4 color = r.color;
-        int pattern = 0;
+        size_t pattern = 0;
         glm::vec2 offset(0.0f);
         glm::vec2 repeat(1.0f);
         int scrollU = 0;
@@ -228,13 +237,23 @@ void ScenePainter::DrawSolid(const Solid& s, bool depthOnly) {
                       std::max(1.0f, std::round(std::abs(scale.z) * 2.0f))};
             scrollU = std::abs(offset.x) > std::abs(offset.y) ? 1 : 0;
         }
-        glUniformMatrix3fv(u_(lit_, "uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-        glUniform4fv(u_(lit_, "uColor"), 1, glm::value_ptr(color));
-        glUniform1f(u_(lit_, "uShininess"), r.shininess);
-        glUniform1i(u_(lit_, "uPattern"), pattern);
-        glUniform2f(u_(lit_, "uOffset"), offset.x, offset.y);
-        glUniform2f(u_(lit_, "uRepeat"), repeat.x, repeat.y);
-        glUniform1i(u_(lit_, "uScrollU"), scrollU);
+        const GLuint lit = lit_[pattern];
+        if (lit != litInUse_) {
+            glUseProgram(lit);
+            glUniformMatrix4fv(u_(lit, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+            glUniform3f(u_(lit, "uLightDir"), -0.35f, -1.0f, 0.45f);
+            glUniform3fv(u_(lit, "uCamPos"), 1, glm::value_ptr(view.position));
+            litInUse_ = lit;
+        }
+        glUniformMatrix4fv(u_(lit, "uModel"), 1, GL_FALSE, glm::value_ptr(s.model));
+        glUniformMatrix3fv(u_(lit, "uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+        glUniform4fv(u_(lit, "uColor"), 1, glm::value_ptr(color));
+        glUniform1f(u_(lit, "uShininess"), r.shininess);
+        if (pattern != 0) {
+            glUniform2f(u_(lit, "uOffset"), offset.x, offset.y);
+            glUniform2f(u_(lit, "uRepeat"), repeat.x, repeat.y);
+            glUniform1i(u_(lit, "uScrollU"), scrollU);
+        }
         triangles_ += static_cast<size_t>(gpu->count / 3);
     }
     if (s.twoSided)
@@ -275,7 +294,6 @@ void ScenePainter::DrawInstanced(const View3D& view, bool depthOnly) {
     if (!depthOnly) {
         glUniform3f(u_(program, "uLightDir"), -0.35f, -1.0f, 0.45f);
         glUniform3fv(u_(program, "uCamPos"), 1, glm::value_ptr(view.position));
-        glUniform1i(u_(program, "uPattern"), 0);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     if (depthOnly)
@@ -370,19 +388,16 @@ void ScenePainter::Draw(engine::Engine& engine, const View3D& view) {
     DrawInstanced(view, true);
     glUseProgram(depth_);
     glUniformMatrix4fv(u_(depth_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-    for (const Solid& s : patterned_) DrawSolid(s, true);
+    for (const Solid& s : patterned_) DrawSolid(s, true, view);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     DrawInstanced(view, false);
-    glUseProgram(lit_);
-    glUniformMatrix4fv(u_(lit_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-    glUniform3f(u_(lit_, "uLightDir"), -0.35f, -1.0f, 0.45f);
-    glUniform3fv(u_(lit_, "uCamPos"), 1, glm::value_ptr(view.position));
-    for (const Solid& s : patterned_) DrawSolid(s, false);
+    litInUse_ = 0;
+    for (const Solid& s : patterned_) DrawSolid(s, false, view);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const Solid& s : clearSolids_) DrawSolid(s, false);
+    for (const Solid& s : clearSolids_) DrawSolid(s, false, view);
     glDisable(GL_CULL_FACE);
 }
 
