@@ -104,8 +104,12 @@ for ((r = 1; r <= rounds; ++r)); do
   fi
   [ "$long_hours" != 0 ] && read -r _ lcpu lpeak <<<"$(economy "$long_hours")"
   read -r sus tus bus <<<"$(startup)"
-  echo "round $r: bullet $b greedy $gr godot $g idle $id economy $eco (cpu $ecpu s, $epeak kB)" \
-    "long cpu $lcpu s, $lpeak kB; start-up $sus us, trivial $tus us" >&2
+  if [ "$only_startup" = 1 ]; then
+    echo "round $r: start-up $sus us, trivial $tus us${before:+, before $bus us}" >&2
+  else
+    echo "round $r: bullet $b greedy $gr godot $g idle $id economy $eco (cpu $ecpu s, $epeak kB)" \
+      "long cpu $lcpu s, $lpeak kB; start-up $sus us, trivial $tus us" >&2
+  fi
   awk -v b="$b" -v g="$g" -v gr="$gr" -v id="$id" -v eco="$eco" -v ecpu="$ecpu" -v epeak="$epeak" \
     -v lcpu="$lcpu" -v lpeak="$lpeak" -v lh="$long_hours" -v sus="$sus" -v tus="$tus" -v bus="$bus" 'BEGIN {
     print "bullet", b; print "godot", g; print "greedy", gr; print "idle", id; print "economy", eco
@@ -128,9 +132,10 @@ fmt() {  # key, digits: "median [min to max]"
 }
 row() { printf '| %s | %s | %s |\n' "$1" "$(fmt "$2" "$3")" "$4"; }
 echo
-echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc --all) cores ($(uname -m)), this script on $(nproc), load average $load_before before" \
-  "and $(cut -d' ' -f1-3 /proc/loadavg) after; $rounds interleaved rounds, $seconds game seconds" \
-  "of full mode each, ${pin:-no pinning}. Medians of each round's ratio, their range in brackets."
+full=", $seconds game seconds of full mode each"; [ "$only_startup" = 1 ] && full=", the start-up row only"
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc --all) cores ($(uname -m)), this script on $(nproc)," \
+  "load average $load_before before and $(cut -d' ' -f1-3 /proc/loadavg) after; $rounds interleaved" \
+  "rounds$full, ${pin:-no PIN}. Medians of each round's ratio, their range in brackets."
 echo
 echo "| Ratio | median (range) | goal |"
 echo "|---|---|---|"
@@ -151,6 +156,11 @@ row "start-up, one-frame script / trivial C++ program (wall)" "startup/trivial" 
 [ -n "$before" ] && row "start-up of $BEFORE, the same turns" "before/trivial" 2 ""
 echo
 godot_median=""; [ "$godot" = 1 ] && godot_median=" Godot 3 $(median godot)x,"
-echo "For reference, the medians themselves: bare Bullet $(median bullet)x,$godot_median" \
-  "greedy $(median greedy)x, a sale once a minute $(median idle)x, economy $(median economy)x" \
-  "(game seconds per wall second); start-up $(median startup_us) us, trivial program $(median trivial_us) us."
+if [ "$only_startup" = 1 ]; then
+  echo "For reference, the medians themselves: start-up $(median startup_us) us," \
+    "trivial program $(median trivial_us) us."
+else
+  echo "For reference, the medians themselves: bare Bullet $(median bullet)x,$godot_median" \
+    "greedy $(median greedy)x, a sale once a minute $(median idle)x, economy $(median economy)x" \
+    "(game seconds per wall second); start-up $(median startup_us) us, trivial program $(median trivial_us) us."
+fi
