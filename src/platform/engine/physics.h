@@ -114,10 +114,10 @@ class PhysicsWorld : public FrameSystem {
     static PhysicsWorld& Of(Engine& engine);
     static PhysicsWorld* Find(Engine& engine);
 
-    // One fixed step (Step): bodies from the scene, Bullet's step, bodies back
-    // to the scene, and the step's contact and trigger events collected. No
-    // component code runs in there.
-    // The collected events go to the components' contact and trigger calls.
+    // Step (one fixed step, the world's own): bodies from the scene, Bullet's
+    // step, bodies back to the scene, and the step's contact and trigger
+    // events collected; no component code runs in there. DeliverEvents then
+    // hands the collected events to the components' contact and trigger calls.
     void DeliverEvents() override;
 
     // A touch that began or ended in the last step, between two colliders;
@@ -165,11 +165,11 @@ class PhysicsWorld : public FrameSystem {
     int64_t steps_ = 0;
 };
 
-// A new world on Bullet: from the world built into the program, or from the
-// physics module, loaded the first time (whichever of the two the program links).
+// A new world on Bullet: the world built into the program, or the physics
+// module's, loaded the first time (whichever of the two the program links).
 std::unique_ptr<PhysicsWorld> NewPhysicsWorld();
-// The world itself (bullet_world.cpp), and its module's entry point, of that
-// type, under this name.
+// The world on Bullet itself (bullet_world.cpp). The physics module exports it
+// as a C function of type PhysicsModuleEntry named kPhysicsModuleEntry.
 std::unique_ptr<PhysicsWorld> NewBulletWorld();
 using PhysicsModuleEntry = PhysicsWorld* (*)();
 inline constexpr const char* kPhysicsModuleEntry = "confectory_new_physics_world";
