@@ -10,6 +10,7 @@
 #include "game/hud/camera_drag.h"
 #include "game/hud/count_up_text.h"
 #include "game/hud/score_show.h"
+#include "game/scene/short_screen_layout.h"
 #include "game/state/game_constants.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/ui.h"
@@ -43,7 +44,7 @@ constexpr glm::vec4 kFilm{0.10f, 0.08f, 0.14f, 0.30f};
 // left, the purchase row above the banner strip.
 constexpr float kTopRowY = 80.0f;  // centre, from the top
 constexpr glm::vec2 kLevelSize{150, 100};
-constexpr glm::vec2 kBoostSize{140, 100};
+constexpr glm::vec2 kBoostSize{170, 100};
 constexpr float kBoostTopY = 330.0f;  // centre of the first boost, from the top
 constexpr float kBoostStep = 114.0f;
 constexpr glm::vec2 kPurchaseSize{216, 120};
@@ -102,7 +103,7 @@ GameObject* BoostButton(GameObject* parent, const std::string& name, const std::
     GameObject* button = ButtonAt(parent, name, {0.0f, 1.0f}, kBoostSize,
                                   {16 + kBoostSize.x * 0.5f, -yFromTop}, kTeal, ui, operation);
     auto* caption = button->AddComponent<BoostCaption>();
-    caption->label = Caption(button, "Label", label, {0.5f, 0.5f}, {130, 34}, 22, kWhite, {0, 18});
+    caption->label = Caption(button, "Label", label, {0.5f, 0.5f}, {162, 34}, 22, kWhite, {0, 18});
     caption->idleText = label;
     caption->runningText = running;
     AdvertMark(button, {0, -16});
@@ -169,6 +170,29 @@ void Shake(GameObject* control) {
 
 }  // namespace
 
+void AddShortHudLayout(GameObject* hud) {
+    auto* compact = hud->AddComponent<ShortScreenLayout>();
+    // The left column from Prev level down to the tap hint, over the
+    // purchase row and its margin: 710 + 256 + a few.
+    compact->minHeight = 970.0f;
+    auto place = [&](const char* name, glm::vec2 at) {
+        if (GameObject* go = hud->Find(name))
+            compact->places.push_back({go, at, std::nullopt, std::nullopt});
+    };
+    // Columns of 100-pixel steps from the top; Auto tap and Stats go
+    // inwards, under the cash panel and clear of the Sell button.
+    place("SettingsBtn", {86, -180});
+    place("SpeedUpBtn", {16 + kBoostSize.x * 0.5f, -290});
+    place("PriceUpBtn", {16 + kBoostSize.x * 0.5f, -400});
+    place("AutoTapBtn", {16 + kBoostSize.x * 1.5f + 10, -228});
+    place("ShopBtn", {-81, -180});
+    place("MarketBtn", {-81, -280});
+    place("GoalsBtn", {-81, -380});
+    place("StatsBtn", {-81 - 144, -228});
+    if (GameObject* hint = hud->Find("TapToSpeedText"))
+        compact->places.push_back({hint, std::nullopt, std::nullopt, glm::vec3{0.0f}});
+}
+
 void PlayCue(GameObject* hud, const std::string& cue) {
     GameObject* sfx = hud ? hud->Find("Sfx") : nullptr;
     auto* source = sfx ? sfx->GetComponent<engine::AudioSource>() : nullptr;
@@ -230,15 +254,17 @@ UI_Controller* BuildHud(engine::Scene& scene) {
 
     // --- left: the boosts, in a column under the settings ------------------------------
     // Each says what it does to the income at rest: the speed boost adds to
-    // the time scale, so it earns 28 % more, not twice as much.
+    // the time scale, so it earns 28 % more, not twice as much. While one
+    // runs its gain and "income" take two lines, each wide enough for 14 px
+    // text in a 480-wide window.
     const std::string speedGain =
         Percent(UI_Controller::kSpeedBoostStep / UI_Controller::kIdleTimeScale);
     const std::string autoGain = Percent(UI_Controller::kAutoTapFactor - 1.0f);
-    ui->speedUpBtn = BoostButton(root, "SpeedUpBtn", "Speed " + speedGain, speedGain + " income",
+    ui->speedUpBtn = BoostButton(root, "SpeedUpBtn", "Speed " + speedGain, speedGain + "\nincome",
                                  kBoostTopY, ui, "DoubleupSpeed", ui->speedUpFillBaar);
-    ui->priceUpBtn = BoostButton(root, "PriceUpBtn", "2x Price", "2x income",
+    ui->priceUpBtn = BoostButton(root, "PriceUpBtn", "2x Price", "2x\nincome",
                                  kBoostTopY + kBoostStep, ui, "DoubleupPrice", ui->priceUpFillBaar);
-    ui->autoTapBtn = BoostButton(root, "AutoTapBtn", "Auto tap", autoGain + " income",
+    ui->autoTapBtn = BoostButton(root, "AutoTapBtn", "Auto tap", autoGain + "\nincome",
                                  kBoostTopY + 2 * kBoostStep, ui, "AutoTap", ui->autoTapFillBaar);
 
     // --- the tap hint, in the left column under the boosts, clear of the machines -----------

@@ -14,6 +14,11 @@ inline constexpr int kTakingsLayerOrder = 6;
 
 // Builds the HUD as a root object of `scene` and returns its controller.
 UI_Controller* BuildHud(engine::Scene& scene);
+// The HUD's layout for a screen less than 970 reference pixels high (a
+// square window): the side columns shorter, two buttons moved inwards, the
+// tap hint left out. Called once the market's and the progress screens'
+// buttons are on the HUD too.
+void AddShortHudLayout(engine::GameObject* hud);
 
 // Plays one of the HUD's short sounds by name ("sell", "denied", ...).
 void PlayCue(engine::GameObject* hud, const std::string& cue);

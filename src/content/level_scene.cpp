@@ -14,6 +14,7 @@
 #include "game/factory/track_controller.h"
 #include "game/hud/ui_controller.h"
 #include "game/scene/level_celebration.h"
+#include "game/scene/short_screen_layout.h"
 #include "game/scene/srt_animation.h"
 #include "platform/engine/effects.h"
 #include "platform/engine/physics.h"
@@ -124,6 +125,11 @@ void BuildCelebration(engine::Scene& scene, int level, const std::string& name) 
     Place(layer, {0, 0}, {1, 1}, {0, 0});
     // Over the far end of the line, between the side columns of controls.
     GameObject* card = At(layer, "TitleCard", {0.5f, 1.0f}, {390, 150}, {0, -470});
+    // A screen too short for that (a square window) has controls there: the
+    // card stands over the cash panel for its few seconds instead.
+    auto* compact = layer->AddComponent<ShortScreenLayout>();
+    compact->minHeight = 970.0f;
+    compact->places.push_back({card, glm::vec2{0, -105}, std::nullopt, std::nullopt});
     Paint(card, {1.0f, 0.97f, 0.90f, 0.96f}, 30.0f);
     auto text = [&](const std::string& name2, const std::string& s, float y, float size,
                     glm::vec4 color) {
@@ -262,6 +268,7 @@ void BuildLevelScene(engine::Scene& scene, int level) {
 
     BuildMarketScreens(scene, ui);
     BuildProgressScreens(ui);
+    AddShortHudLayout(ui->gameObject());
     BuildCelebration(scene, level, table.name);
 }
 

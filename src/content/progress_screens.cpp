@@ -88,7 +88,10 @@ void BuildGoals(GameObject* hud, const ProgressRules& rules, MarketView* view) {
     GameObject* screen = Modal(hud, "GoalsPanel", cardSize, &card);
     card->GetComponent<engine::RectTransform>()->anchoredPosition = {0, 20};
     goals->panel = screen;
-    Caption(card, "Title", "Goals", {0.5f, 1.0f}, {600, 60}, 40, kInk, {0, -44});
+    goals->card = card;
+    goals->rowHeight = rowHeight;
+    goals->cardChrome = 190.0f;
+    goals->title = Caption(card, "Title", "Goals", {0.5f, 1.0f}, {600, 60}, 40, kInk, {0, -44});
     for (size_t i = 0; i < rules.goals.size(); ++i) {
         const float y = -96.0f - rowHeight * static_cast<float>(i);
         GameObject* row =
@@ -104,9 +107,17 @@ void BuildGoals(GameObject* hud, const ProgressRules& rules, MarketView* view) {
                      "Claim", "", 22, kWhite, static_cast<double>(i));
         goals->claimTexts.emplace_back(claim->GetChild(0)->GetComponent<engine::Text>());
         goals->claimBtns.emplace_back(claim);
+        goals->rows.emplace_back(row);
     }
     OpButton(card, "CloseBtn", {0.5f, 0.0f}, {220, 64}, {0, 48}, kPurple, goals, "Close", "Close",
              28, kWhite);
+    // On a screen too short for every row, the goals come a page at a time.
+    goals->previousPageBtn = OpButton(card, "PreviousPageBtn", {0.5f, 0.0f}, {150, 64}, {-225, 48},
+                                      kSlate, goals, "PreviousPage", "< Back", 26, kInk);
+    goals->nextPageBtn = OpButton(card, "NextPageBtn", {0.5f, 0.0f}, {150, 64}, {225, 48}, kSlate,
+                                  goals, "NextPage", "More >", 26, kInk);
+    goals->previousPageBtn->SetActive(false);
+    goals->nextPageBtn->SetActive(false);
     if (view) view->hidden.emplace_back(open);
 }
 

@@ -1,6 +1,7 @@
 #include "content/hud.h"
 #include "content/market.h"
 #include "game/scene/hide_on_first_run.h"
+#include "game/scene/short_screen_layout.h"
 #include "game/shell/settings_manager.h"
 #include "platform/engine/system_links.h"
 
@@ -26,6 +27,10 @@ GameObject* BuildSettings(GameObject* hud) {
         Panel(screen, "Card", {0.5f, 0.5f}, {560, 700}, {0, 0}, {0.98f, 0.92f, 0.85f, 1});
     SpringIn(card);
     Label(card, "Title", "Settings", {500, 60}, {0, 280}, 44);
+    // On a short screen the card is 640 high, clear of the banner strip.
+    auto* compact = screen->AddComponent<ShortScreenLayout>();
+    compact->minHeight = 780.0f;
+    compact->places.push_back({card, glm::vec2{0, 32}, glm::vec2{560, 640}, std::nullopt});
 
     // Each switch says whether its setting is on; music and sound have a
     // volume slider under their switch, one step per tap.
@@ -83,6 +88,7 @@ GameObject* BuildSettings(GameObject* hud) {
     GameObject* close =
         Panel(card, "CloseBtn", {1.0f, 1.0f}, {80, 80}, {-50, -50}, {0.78f, 0.62f, 0.95f, 1});
     Label(close, "Label", "X", {70, 50}, {0, 0}, 36);
+    compact->places.push_back({close, glm::vec2{-44, -44}, std::nullopt, std::nullopt});
     Toggle(close, screen, false);
     return screen;
 }

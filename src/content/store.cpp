@@ -1,6 +1,7 @@
 #include "content/market.h"
 #include "content/templates_factory.h"
 #include "game/market/store_manager.h"
+#include "game/scene/short_screen_layout.h"
 
 namespace content {
 
@@ -50,14 +51,27 @@ GameObject* BuildStore(GameObject* hud) {
         Panel(screen, "Card", {0.5f, 0.5f}, {680, 1100}, {0, 0}, {0.98f, 0.92f, 0.85f, 1});
     SpringIn(card);
 
-    Label(card, "Title", "Shop", {400, 60}, {0, 500}, 44);
-    Label(card, "About", "Packing boxes and days without adverts,\nunlocked by watching adverts",
-          {620, 70}, {0, -415}, 24);
+    engine::Text* title = Label(card, "Title", "Shop", {400, 60}, {0, 500}, 44);
+    engine::Text* about = Label(
+        card, "About", "Packing boxes and days without adverts,\nunlocked by watching adverts",
+        {620, 70}, {0, -415}, 24);
+    // On a screen too short for the card (a landscape or square window) the
+    // card is 640 high and stands clear of the banner strip: the picture of
+    // the chosen box small beside the title, the rest moved up.
+    auto* compact = screen->AddComponent<ShortScreenLayout>();
+    compact->minHeight = 1140.0f;
+    compact->places.push_back({card, glm::vec2{0, 32}, glm::vec2{680, 640}, std::nullopt});
+    compact->places.push_back({title->gameObject(), glm::vec2{0, 282}, std::nullopt, std::nullopt});
+    compact->places.push_back(
+        {about->gameObject(), glm::vec2{0, -286}, std::nullopt, std::nullopt});
 
     GameObject* preview = Panel(card, "SelectedItem", {0.5f, 0.5f}, {240, 240}, {0, 330}, kCard);
     store->selectedItemRender = preview->GetComponent<engine::Image>();
     store->spacialGiftRenders =
         Panel(card, "GiftPicture", {0.5f, 0.5f}, {240, 240}, {0, 330}, {1, 0.85f, 0.3f, 1});
+    for (GameObject* picture : {preview, store->spacialGiftRenders.get()})
+        compact->places.push_back(
+            {picture, glm::vec2{-255, 262}, std::nullopt, glm::vec3{0.45f, 0.45f, 1.0f}});
     for (int i = 0; i < kItems; ++i) {
         store->sweetRenders.push_back({"sweetBox" + std::to_string(i), {240, 240}});
         store->luxuaryRenders.push_back({"luxuryBox" + std::to_string(i), {260, 260}});
@@ -78,6 +92,8 @@ GameObject* BuildStore(GameObject* hud) {
         Label(tab, "Label", tabs[t], {480, 80}, {0, 0}, 70);
         tab->AddComponent<engine::Button>()->onClick.Bind(store, tabOps[t]);
         tabRects[t] = tab->GetComponent<engine::RectTransform>();
+        compact->places.push_back({tab, glm::vec2{-220.0f + 220.0f * static_cast<float>(t), 170},
+                                   std::nullopt, std::nullopt});
     }
     store->sweetBtn = tabRects[0];
     store->luxuaryBtn = tabRects[1];
@@ -89,6 +105,8 @@ GameObject* BuildStore(GameObject* hud) {
         Panel(card, "LuxuryPanel", {0.5f, 0.5f}, {640, 400}, {0, -150}, {0, 0, 0, 0});
     GameObject* special =
         Panel(card, "SpecialPanel", {0.5f, 0.5f}, {640, 400}, {0, -150}, {0, 0, 0, 0});
+    for (GameObject* panel : {sweet, luxury, special})
+        compact->places.push_back({panel, glm::vec2{0, -60}, std::nullopt, std::nullopt});
     store->sweetPanelBtns = sweet;
     store->luxuaryPanelBtns = luxury;
     store->spacialPanelBtns = special;
@@ -114,6 +132,7 @@ GameObject* BuildStore(GameObject* hud) {
     GameObject* close =
         Panel(card, "CloseBtn", {1.0f, 1.0f}, {90, 90}, {-60, -60}, {0.78f, 0.62f, 0.95f, 1});
     Label(close, "Label", "X", {80, 60}, {0, 0}, 40);
+    compact->places.push_back({close, glm::vec2{-50, -50}, glm::vec2{80, 80}, std::nullopt});
     Toggle(close, screen, false);
     screen->SetActive(false);
     return screen;

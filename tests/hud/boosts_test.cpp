@@ -214,11 +214,11 @@ TEST_F(BoostTest, BoostLabelsSayWhatTheBoostReallyDoes) {
         const char* income;  // the income text while it runs alone, from 10 at rest
     };
     const Case cases[] = {
-        {&UI_Controller::speedUpBtn, &UI_Controller::DoubleupSpeed, "Speed +28%", "+28% income",
+        {&UI_Controller::speedUpBtn, &UI_Controller::DoubleupSpeed, "Speed +28%", "+28%\nincome",
          "$ 12.8/Sec"},
-        {&UI_Controller::priceUpBtn, &UI_Controller::DoubleupPrice, "2x Price", "2x income",
+        {&UI_Controller::priceUpBtn, &UI_Controller::DoubleupPrice, "2x Price", "2x\nincome",
          "$ 20.0/Sec"},
-        {&UI_Controller::autoTapBtn, &UI_Controller::AutoTap, "Auto tap", "+50% income",
+        {&UI_Controller::autoTapBtn, &UI_Controller::AutoTap, "Auto tap", "+50%\nincome",
          "$ 15.0/Sec"},
     };
     auto label = [&](const Case& c) {

@@ -1,5 +1,7 @@
 #include "game/hud/progress_panels.h"
 
+#include <algorithm>
+
 #include "game/ads/ads_manager.h"
 #include "game/factory/game_controller.h"
 #include "game/hud/score_show.h"
@@ -125,7 +127,8 @@ const engine::TypeInfo& GoalsPanel::StaticType() {
     using T = GoalsPanel;
     static const engine::TypeInfo type{
         "GoalsPanel",
-        {Op("Open", &T::Open), Op("Close", &T::Close), Op("Claim", &T::Claim, 0, 63)},
+        {Op("Open", &T::Open), Op("Close", &T::Close), Op("Claim", &T::Claim, 0, 63),
+         Op("NextPage", &T::NextPage), Op("PreviousPage", &T::PreviousPage)},
         {Field("panel", &T::panel), Field("openBtn", &T::openBtn), Field("mark", &T::mark),
          Field("goalTexts", &T::goalTexts), Field("claimTexts", &T::claimTexts),
          Field("claimBtns", &T::claimBtns)}};
@@ -138,7 +141,53 @@ void GoalsPanel::Update() {
     if (Showing(panel)) Show();
 }
 
+size_t GoalsPanel::RowsPerPage() const {
+    const float screen = static_cast<float>(engine::Engine::Current().input.screenHeight);
+    const float room = screen - 2.0f * screenMargin - cardChrome;
+    if (rows.empty() || room >= rowHeight * static_cast<float>(rows.size())) return rows.size();
+    return std::max<size_t>(1, static_cast<size_t>(std::max(0.0f, room) / rowHeight));
+}
+
+void GoalsPanel::LayOutPage() {
+    if (rows.empty()) return;
+    const size_t perPage = RowsPerPage();
+    const size_t pages = (rows.size() + perPage - 1) / perPage;
+    page_ = std::min(page_, pages - 1);
+    if (perPage == laidOutPerPage_ && page_ == laidOutPage_) return;
+    laidOutPerPage_ = perPage;
+    laidOutPage_ = page_;
+    const size_t first = page_ * perPage;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        engine::GameObject* row = rows[i].get();
+        if (!row) continue;
+        const bool on = i >= first && i < first + perPage;
+        row->SetActive(on);
+        if (auto* rt = row->GetComponent<engine::RectTransform>(); rt && on)
+            rt->anchoredPosition.y = firstRowY - rowHeight * static_cast<float>(i - first);
+    }
+    if (card)
+        if (auto* rt = card->GetComponent<engine::RectTransform>())
+            rt->sizeDelta.y = cardChrome + rowHeight * static_cast<float>(perPage);
+    // Each page button shows only where there is a page that way.
+    SetShowing(previousPageBtn, page_ > 0);
+    SetShowing(nextPageBtn, page_ + 1 < pages);
+    SetText(title, pages > 1
+                       ? titleText + "  " + std::to_string(page_ + 1) + "/" + std::to_string(pages)
+                       : titleText);
+}
+
+void GoalsPanel::NextPage() {
+    ++page_;
+    LayOutPage();
+}
+
+void GoalsPanel::PreviousPage() {
+    if (page_ > 0) --page_;
+    LayOutPage();
+}
+
 void GoalsPanel::Show() {
+    LayOutPage();
     const auto views = progress::ViewGoals(goals, GameConstants::Instance());
     for (size_t i = 0; i < views.size(); ++i) {
         const progress::GoalView& v = views[i];

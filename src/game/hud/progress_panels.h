@@ -54,14 +54,33 @@ class GoalsPanel : public engine::Component {
     std::vector<ObjectRef> claimBtns;  // one per goal, in the goals' order
     std::vector<progress::GoalDef> goals;
 
+    // Pages, on a screen too short for every row: the rows (one per goal),
+    // their card, its title and the two page buttons. A screen tall enough
+    // shows them all with no page buttons.
+    std::vector<ObjectRef> rows;
+    ObjectRef card, previousPageBtn, nextPageBtn;
+    TextRef title;
+    float rowHeight = 50.0f;
+    float firstRowY = -96.0f;    // the first row's anchored position
+    float cardChrome = 190.0f;   // the card's height without the rows
+    float screenMargin = 20.0f;  // kept clear above and below the card
+    std::string titleText = "Goals";
+
     void Update() override;
     void Open();
     void Close();
     // Takes goal `index`'s reward when it is done and not yet taken.
     void Claim(int index);
+    void NextPage();
+    void PreviousPage();
+    // The rows one page holds on the current screen (all of them when they fit).
+    size_t RowsPerPage() const;
 
   private:
     void Show();
+    void LayOutPage();
+    size_t page_ = 0;
+    size_t laidOutPerPage_ = 0, laidOutPage_ = static_cast<size_t>(-1);
 };
 
 // The statistics of the whole game so far.

@@ -21,6 +21,7 @@
 #endif
 
 #include "content/scenes.h"
+#include "game/hud/ui_controller.h"
 #include "game/shell/tutorial_pointer.h"
 #include "host/desktop/audio.h"
 #include "host/desktop/gl.h"  // the one GL header
@@ -521,6 +522,29 @@ static nlohmann::json HandState(engine::Engine& engine, const Rect& area, glm::v
     return {{"visible", false}, {"tip", nullptr}};
 }
 
+// The takings floating up from the box, each a rectangle in window pixels.
+static nlohmann::json TakingsState(engine::Engine& engine, const UiFit& fit, int windowH) {
+    nlohmann::json list = nlohmann::json::array();
+    for (engine::Component* c : engine.AllComponents()) {
+        auto* ui = dynamic_cast<UI_Controller*>(c);
+        if (!ui || !ui->IsAlive() || !ui->animatedCashLayer) continue;
+        for (auto& child : ui->animatedCashLayer->Children()) {
+            auto* text = child->GetComponent<engine::Text>();
+            if (!child->ActiveInHierarchy() || !text || text->color.a <= 0.0f) continue;
+            if (auto placed = engine::PlaceWidget(*child)) {
+                const engine::UiRect& r = placed->rect;
+                const Rect& a = fit.canvasArea;
+                const float k = a.w / fit.canvas.x;
+                list.push_back(nlohmann::json::array(
+                    {std::lround(a.x + r.x * k),
+                     std::lround(static_cast<float>(windowH) - (a.y + (r.y + r.h) * k)),
+                     std::lround(r.w * k), std::lround(r.h * k)}));
+            }
+        }
+    }
+    return list;
+}
+
 // Where the buttons and controls are on the window, for scripted clicks
 // (xdotool, or a browser's taps) in tests: window pixels from the top left.
 nlohmann::json Host::UiDump(int windowW, int windowH) {
@@ -547,12 +571,19 @@ nlohmann::json Host::UiDump(int windowW, int windowH) {
                         {"y", static_cast<int>(y)},
                         {"interactable", t.interactable}});
     }
-    nlohmann::json doc = {{"frame", engine.FrameCount()},
-                          {"scene", engine.ActiveScene() ? engine.ActiveScene()->Name() : ""},
-                          {"buttons", list},
-                          {"controls", DumpControls(windowW, windowH)},
-                          {"hand", HandState(engine, area, ref, windowH)},
-                          {"advert", nullptr}};
+    nlohmann::json doc = {
+        {"frame", engine.FrameCount()},
+        {"scene", engine.ActiveScene() ? engine.ActiveScene()->Name() : ""},
+        {"buttons", list},
+        {"controls", DumpControls(windowW, windowH)},
+        {"hand", HandState(engine, area, ref, windowH)},
+        // The 3D view and the takings over it, window pixels from the top left.
+        {"view", nlohmann::json::array(
+                     {std::lround(fit.viewArea.x),
+                      std::lround(static_cast<float>(windowH) - fit.viewArea.y - fit.viewArea.h),
+                      std::lround(fit.viewArea.w), std::lround(fit.viewArea.h)})},
+        {"takings", TakingsState(engine, fit, windowH)},
+        {"advert", nullptr}};
     if (AdvertOnScreen()) {
         const auto& ad = *services->Sandbox().OnScreen();
         float x = area.x + (closeRect_.x + closeRect_.w * 0.5f) * area.w / ref.x;
@@ -590,7 +621,9 @@ std::vector<OverlayPanel> Host::AdvertPanels() {
     services::LocalAdNetwork& net = services->Sandbox();
     const glm::vec4 stripe{0.98f, 0.86f, 0.2f, 0.97f}, ink{0.15f, 0.12f, 0.1f, 1.0f};
     if (net.Banner().showing) {
-        float h = 100.0f, y = 0.0f;
+        // Lower on a screen shorter than the designed one, as a phone's
+        // banner keeps its height in points.
+        float h = std::clamp(100.0f * ref.y / 1280.0f, 56.0f, 100.0f), y = 0.0f;
         using P = services::AdViewPosition;
         P pos = net.Banner().position;
         if (pos == P::TopLeft || pos == P::TopCenter || pos == P::TopRight) y = ref.y - h;

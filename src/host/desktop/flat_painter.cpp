@@ -146,8 +146,8 @@ void FlatPainter::Billboard(const View3D& view, glm::vec3 centre, float w, float
 
 void FlatPainter::DrawText(TextCache& texts, const std::string& s, float refSize, glm::vec4 color,
                            bool bold, engine::TextAlign align, const Rect& r) {
-    if (s.empty() || color.a <= 0.0f) return;
     int px = static_cast<int>(std::lround(refSize * sy_));
+    if (s.empty() || color.a <= 0.0f || px < 1) return;  // a widget scaled to nothing
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t i = 0; i <= s.size(); ++i)
