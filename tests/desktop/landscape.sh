@@ -76,9 +76,18 @@ try:
            20, "a machine bought (the price was %r)" % price)
     print("bought a machine: %r, then %r" % (price, g.control("AddMachineBtn")["text"]))
 
-    time.sleep(6)  # the new machine makes a few sweets
-    g.click("SellBtn")
-    d = g.wait(lambda d: len(d["takings"]) > 0, 10, "the takings of the sale")
+    # A sale once the box holds something (a click that lands mid-frame can be
+    # missed: try again).
+    for attempt in range(4):
+        g.wait(lambda d: g.control("SellBtn", d) and not g.control("SellBtn", d)["text"].endswith("$0"),
+               60, "sweets in the box")
+        g.click("SellBtn")
+        try:
+            d = g.wait(lambda d: len(d["takings"]) > 0, 6, "the takings of the sale")
+            break
+        except SystemExit:
+            if attempt == 3:
+                raise
     t = d["takings"][-1]
     shot = os.path.join(work, "sale.png")
     g.shot(shot)
