@@ -35,7 +35,7 @@ void BoxController::OnTriggerEnter(engine::Collider& other) {
         }
         if (auto* rb = product->GetComponent<engine::Rigidbody>()) {
             e.Destroy(rb, 2.0f);
-            settling_.push_back({product, e.GameTime(), 0});
+            settling_.push_back({product, rb, e.GameTime(), 0});
         }
         if (gc && gc->UI) gc->UI->UpdateSellCashAmount();
     } catch (...) {
@@ -46,8 +46,7 @@ void BoxController::Update() {
     if (settling_.empty()) return;
     engine::Engine& e = engine::Engine::Current();
     std::erase_if(settling_, [&](Settling& s) {
-        engine::GameObject* product = s.product.get();
-        auto* rb = product ? product->GetComponent<engine::Rigidbody>() : nullptr;
+        engine::Rigidbody* rb = s.product ? s.body.get() : nullptr;
         if (!rb || rb->destroyRequested) return true;
         // While it is pushed it makes room for the next ones: it rests only after.
         if (e.GameTime() - s.landedAt < kPushAfterLanding) return false;

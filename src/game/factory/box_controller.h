@@ -5,6 +5,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/effects.h"
+#include "platform/engine/physics.h"
 
 class BoxController : public engine::Component {
     CONFECTORY_COMPONENT(BoxController)
@@ -21,7 +22,8 @@ class BoxController : public engine::Component {
   private:
     struct Settling {
         engine::Handle<engine::GameObject> product;
-        double landedAt = 0.0;  // game seconds
+        engine::Handle<engine::Rigidbody> body;  // its Rigidbody
+        double landedAt = 0.0;                   // game seconds
         int stillFrames = 0;
     };
     std::vector<Settling> settling_;

@@ -87,9 +87,12 @@ void GameController::RemoveLostProducts() {
     auto* world = engine::PhysicsWorld::Find(Engine::Current());
     if (!world || world->StepCount() == checkedAtStep_) return;
     checkedAtStep_ = world->StepCount();
+    // The products' common parent placed once: a child's height is that
+    // placement applied to its local position (as its own Position() gives).
+    const glm::mat4 toWorld = gameObject()->LocalToWorld();
     for (auto& child : gameObject()->Children())
         if (!child->destroyRequested && child->CompareTag("Product") &&
-            child->Position().y < killHeight)
+            (toWorld * glm::vec4(child->localPosition, 1.0f)).y < killHeight)
             Engine::Current().Destroy(child.get());
 }
 

@@ -51,22 +51,23 @@ bool Near(const glm::quat& a, const glm::quat& b) {
     return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f;
 }
 
-// An object's world placement in one walk up the tree (no matrices). The
-// world compares what it last wrote with what this gives, so both sides of
-// the sync use it.
+// An object's world placement (no matrices): its parent's placement, then its
+// own local one on top. The world compares what it last wrote with what this
+// gives, so every side of the sync uses it.
 struct Placement {
-    glm::vec3 pos;
-    glm::quat rot;
-    glm::vec3 scale;
+    glm::vec3 pos{0.0f};
+    glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
 };
+
+Placement Compose(const Placement& parent, const GameObject& obj) {
+    return {parent.pos + parent.rot * (parent.scale * obj.localPosition),
+            parent.rot * obj.localRotation, parent.scale * obj.localScale};
+}
+
 Placement WorldPlacement(const GameObject& obj) {
-    Placement w{obj.localPosition, obj.localRotation, obj.localScale};
-    for (const GameObject* p = obj.Parent(); p; p = p->Parent()) {
-        w.pos = p->localPosition + p->localRotation * (p->localScale * w.pos);
-        w.rot = p->localRotation * w.rot;
-        w.scale = p->localScale * w.scale;
-    }
-    return w;
+    if (const GameObject* p = obj.Parent()) return Compose(WorldPlacement(*p), obj);
+    return {obj.localPosition, obj.localRotation, obj.localScale};
 }
 
 bool SameTransform(const btTransform& a, const btTransform& b) {
@@ -126,11 +127,16 @@ class BulletWorld final : public PhysicsWorld {
     void UpdatePiles();
     void RebuildPile(Pile& p);
     void AddPart(Pile& p, Entry& e);
+    // An object's placement; within a step its parent's is worked out once
+    // (bodies share parents: the products, the belt's segments).
+    Placement PlacementOf(const GameObject& obj);
+    const Placement& ParentPlacement(const GameObject& parent);
     void SetStaticTransform(btRigidBody& body, const glm::vec3& pos, const glm::quat& rot);
     void SyncFromScene();
     void SyncToScene();
     void CollectContacts();
     Entry* DynamicEntryOf(const Rigidbody* rb) const;
+    void Unlink(Entry& e);
 
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};
@@ -148,10 +154,13 @@ class BulletWorld final : public PhysicsWorld {
     std::vector<uint64_t> touching_;
     std::vector<uint64_t> touchingNow_;
     glm::vec3 appliedGravity_{0.0f, 0.0f, 0.0f};  // what the Bullet world was last given
+    // Parents' placements worked out in this step (while `inStep_`).
+    std::vector<std::pair<const GameObject*, Placement>> parentPlacements_;
 };
 
 struct BulletWorld::Entry {
     uint64_t id = 0;
+    Collider* key = nullptr;  // in `entries_` (the collider itself, alive or not)
     Handle<Collider> collider;
     Handle<GameObject> object;
     Handle<Rigidbody> rigidbody;  // set while dynamic or kinematic
@@ -213,8 +222,10 @@ BulletWorld::BulletWorld() {
 }
 
 BulletWorld::~BulletWorld() {
-    for (auto& [c, e] : entries_)
+    for (auto& [c, e] : entries_) {
+        Unlink(*e);
         if (e->body) world_.removeRigidBody(e->body.get());
+    }
     for (auto& p : piles_)
         if (p->body) world_.removeRigidBody(p->body.get());
     entries_.clear();
@@ -242,6 +253,7 @@ void BulletWorld::AddCollider(Collider* c) {
     if (!c || entries_.count(c)) return;
     auto e = std::make_unique<Entry>();
     e->id = nextId_++;
+    e->key = c;
     e->collider = c;
     e->object = c->gameObject();
     byId_[e->id] = e.get();
@@ -260,6 +272,7 @@ void BulletWorld::RemoveCollider(Collider* c) {
     if (it == entries_.end()) return;
     Entry* e = it->second.get();
     LeavePile(*e);
+    Unlink(*e);
     if (e->body) world_.removeRigidBody(e->body.get());
     byId_.erase(e->id);
     order_.erase(std::find(order_.begin(), order_.end(), e));
@@ -309,9 +322,10 @@ BulletWorld::Pile* BulletWorld::PileFor(const Entry& e) {
     pile->object = owner->gameObject();
     pile->friction = col->friction;
     pile->bounciness = col->bounciness;
-    pile->pos = pile->object->Position();
-    pile->rot = pile->object->Rotation();
-    pile->scale = pile->object->LossyScale();
+    const Placement w = PlacementOf(*pile->object.get());
+    pile->pos = w.pos;
+    pile->rot = w.rot;
+    pile->scale = w.scale;
     piles_.push_back(std::move(pile));
     return piles_.back().get();
 }
@@ -350,6 +364,21 @@ void BulletWorld::PileGone(ColliderPile* owner) {
     }
 }
 
+const Placement& BulletWorld::ParentPlacement(const GameObject& parent) {
+    // A handful of parents: the last one asked for is the likeliest.
+    for (auto it = parentPlacements_.rbegin(); it != parentPlacements_.rend(); ++it)
+        if (it->first == &parent) return it->second;
+    parentPlacements_.emplace_back(&parent, WorldPlacement(parent));
+    return parentPlacements_.back().second;
+}
+
+Placement BulletWorld::PlacementOf(const GameObject& obj) {
+    const GameObject* p = obj.Parent();
+    if (!p) return {obj.localPosition, obj.localRotation, obj.localScale};
+    if (!inStep_) return WorldPlacement(obj);
+    return Compose(ParentPlacement(*p), obj);
+}
+
 void BulletWorld::SetStaticTransform(btRigidBody& body, const glm::vec3& pos,
                                      const glm::quat& rot) {
     btTransform t(ToBt(rot), ToBt(pos));
@@ -363,9 +392,10 @@ void BulletWorld::AddPart(Pile& p, Entry& e) {
     Collider* col = e.collider.get();
     GameObject* obj = e.object.get();
     if (!col || !obj) return;
-    e.scale = obj->LossyScale();
-    e.lastPos = obj->Position();
-    e.lastRot = obj->Rotation();
+    const Placement w = PlacementOf(*obj);
+    e.scale = w.scale;
+    e.lastPos = w.pos;
+    e.lastRot = w.rot;
     e.shape = MakeShape(*col);
     e.shape->setLocalScaling(ToBt(glm::abs(e.scale)));
     glm::quat inv = glm::inverse(p.rot);
@@ -396,9 +426,10 @@ void BulletWorld::RebuildPile(Pile& p) {
         return;
     }
     if (keep.empty()) return;
-    p.pos = obj->Position();
-    p.rot = obj->Rotation();
-    p.scale = obj->LossyScale();
+    const Placement w = PlacementOf(*obj);
+    p.pos = w.pos;
+    p.rot = w.rot;
+    p.scale = w.scale;
     p.shape = std::make_unique<btCompoundShape>(true, static_cast<int>(keep.size()));
     for (Entry* e : keep) AddPart(p, *e);
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, p.shape.get());
@@ -427,14 +458,17 @@ void BulletWorld::UpdatePiles() {
         if (check && !p.stale)
             for (Entry* e : p.parts) {
                 GameObject* o = e ? e->object.get() : nullptr;
-                if (o && (!Near(o->Position(), e->lastPos) || !Near(o->Rotation(), e->lastRot) ||
-                          !Near(o->LossyScale(), e->scale) || !o->IsChildOf(obj))) {
+                if (!o) continue;
+                const Placement w = PlacementOf(*o);
+                if (!Near(w.pos, e->lastPos) || !Near(w.rot, e->lastRot) ||
+                    !Near(w.scale, e->scale) || !o->IsChildOf(obj)) {
                     p.stale = true;
                     break;
                 }
             }
-        glm::vec3 pos = obj->Position(), scale = obj->LossyScale();
-        glm::quat rot = obj->Rotation();
+        const Placement w = PlacementOf(*obj);
+        const glm::vec3 pos = w.pos, scale = w.scale;
+        const glm::quat rot = w.rot;
         if (!Near(scale, p.scale)) p.stale = true;
         if (p.stale || !p.body) {
             if (!p.parts.empty() || !p.joining.empty() || p.body) RebuildPile(p);
@@ -466,10 +500,18 @@ void BulletWorld::Rebuild(Entry& e) {
     if (e.body) world_.removeRigidBody(e.body.get());
     e.body.reset();
     e.needsRebuild = false;
+    Unlink(e);
 
     Rigidbody* rb = col->attachedRigidbody();
     e.rigidbody = rb;
     e.dynamic = rb && !rb->isKinematic;
+    if (e.dynamic) {
+        // The body the Rigidbody answers for: its object's first collider's.
+        Collider* first = nullptr;
+        for (auto& comp : obj->Components())
+            if ((first = dynamic_cast<Collider*>(comp.get()))) break;
+        if (first == col) rb->worldEntry = &e;
+    }
     e.force = nullptr;
     if (!rb) {
         if (Pile* p = PileFor(e)) {
@@ -479,7 +521,8 @@ void BulletWorld::Rebuild(Entry& e) {
         }
     }
     if (e.dynamic) ConstantForceChanged(obj);
-    e.scale = obj->LossyScale();
+    const Placement w = PlacementOf(*obj);
+    e.scale = w.scale;
     e.shape = MakeShape(*col);
     e.shape->setLocalScaling(ToBt(glm::abs(e.scale)));
 
@@ -494,8 +537,8 @@ void BulletWorld::Rebuild(Entry& e) {
         info.m_angularDamping = DampingFor(rb->angularDrag);
     }
     e.body = std::make_unique<btRigidBody>(info);
-    e.lastPos = obj->Position();
-    e.lastRot = obj->Rotation();
+    e.lastPos = w.pos;
+    e.lastRot = w.rot;
     btTransform t(ToBt(e.lastRot), ToBt(e.lastPos + e.lastRot * (col->center * e.scale)));
     e.body->setWorldTransform(t);
     e.body->setUserPointer(&e);
@@ -525,8 +568,15 @@ void BulletWorld::AddBody(Entry& e) {
     world_.addRigidBody(e.body.get(), bit, btBroadphaseProxy::AllFilter & ~bit);
 }
 
+void BulletWorld::Unlink(Entry& e) {
+    if (Rigidbody* rb = e.rigidbody.get(); rb && rb->worldEntry == &e) rb->worldEntry = nullptr;
+}
+
 BulletWorld::Entry* BulletWorld::DynamicEntryOf(const Rigidbody* rb) const {
     if (!rb) return nullptr;
+    if (auto* e = static_cast<Entry*>(rb->worldEntry);
+        e && e->dynamic && e->body && e->rigidbody.get() == rb)
+        return e;
     GameObject* obj = rb->gameObject();
     if (!obj) return nullptr;
     for (auto& comp : obj->Components())
@@ -554,6 +604,8 @@ void BulletWorld::SetVelocityOf(const Rigidbody* rb, const glm::vec3& v) {
 
 void BulletWorld::SyncFromScene() {
     for (Entry* e : order_) {
+        // A part of a pile: the pile looks after it (and after a dead one, Step).
+        if (e->pile && !e->needsRebuild) continue;
         GameObject* obj = e->object.get();
         Collider* col = e->collider.get();
         if (!obj || !col) continue;
@@ -566,8 +618,7 @@ void BulletWorld::SyncFromScene() {
             continue;
         }
         if (!e->body) continue;  // a part of a pile
-        // One walk up the tree for the position and the rotation.
-        const Placement w = WorldPlacement(*obj);
+        const Placement w = PlacementOf(*obj);
         const glm::vec3& pos = w.pos;
         const glm::quat& rot = w.rot;
         const glm::vec3& scale = w.scale;
@@ -606,8 +657,9 @@ void BulletWorld::SyncToScene() {
     // Bodies share parents (the products one holder): each parent's world
     // placement and its inverse are worked out once per step.
     const GameObject* parent = nullptr;
-    glm::mat4 parentInverse(1.0f);
+    Placement parentW;
     glm::quat parentRotInverse(1.0f, 0.0f, 0.0f, 0.0f);
+    glm::vec3 parentScaleInverse(1.0f);
     for (Entry* e : order_) {
         if (!e->dynamic || !e->body) continue;
         GameObject* obj = e->object.get();
@@ -624,18 +676,30 @@ void BulletWorld::SyncToScene() {
         if (const GameObject* p = obj->Parent()) {
             if (p != parent) {
                 parent = p;
-                parentInverse = glm::inverse(p->LocalToWorld());
-                parentRotInverse = glm::inverse(p->Rotation());
+                parentW = ParentPlacement(*p);
+                parentRotInverse = glm::inverse(parentW.rot);
+                // A flat parent (a zero scale) has no inverse: along such an axis
+                // its children are put at its centre.
+                parentScaleInverse =
+                    glm::vec3(parentW.scale.x != 0.0f ? 1.0f / parentW.scale.x : 0.0f,
+                              parentW.scale.y != 0.0f ? 1.0f / parentW.scale.y : 0.0f,
+                              parentW.scale.z != 0.0f ? 1.0f / parentW.scale.z : 0.0f);
             }
-            obj->localPosition = glm::vec3(parentInverse * glm::vec4(pos, 1.0f));
+            obj->localPosition = parentScaleInverse * (parentRotInverse * (pos - parentW.pos));
             obj->localRotation = glm::normalize(parentRotInverse * rot);
         } else {
             obj->localPosition = pos;
             obj->localRotation = rot;
         }
+        // A body whose object carries others moved them too: their parents'
+        // placements are worked out again.
+        if (!obj->Children().empty()) {
+            parentPlacements_.clear();
+            parent = nullptr;
+        }
         // Read back what the scene holds, the way the sync from the scene
         // reads it, so rounding is not taken for a move.
-        const Placement w = WorldPlacement(*obj);
+        const Placement w = PlacementOf(*obj);
         e->lastPos = w.pos;
         e->lastRot = w.rot;
     }
@@ -719,8 +783,8 @@ void BulletWorld::CollectContacts() {
 void BulletWorld::Step(float gameDelta, float) {
     // Entries whose collider died without a disable call.
     std::vector<Collider*> dead;
-    for (auto& [c, e] : entries_)
-        if (!e->collider || !e->object) dead.push_back(c);
+    for (Entry* e : order_)
+        if (!e->collider || !e->object) dead.push_back(e->key);
     for (Collider* c : dead) RemoveCollider(c);
 
     // The world's gravity is handed to every body when it changes, so set it
@@ -733,6 +797,7 @@ void BulletWorld::Step(float gameDelta, float) {
                 e->body->setGravity(btVector3(0, 0, 0));
     }
     inStep_ = true;
+    parentPlacements_.clear();
     SyncFromScene();
     auto t0 = std::chrono::steady_clock::now();
     world_.stepSimulation(gameDelta > 0.0f ? gameDelta : kStep, 0);
@@ -743,6 +808,7 @@ void BulletWorld::Step(float gameDelta, float) {
     SyncToScene();
     CollectContacts();
     inStep_ = false;
+    parentPlacements_.clear();
 }
 
 std::unique_ptr<PhysicsWorld> NewBulletWorld() {

@@ -86,6 +86,10 @@ class Rigidbody : public Component {
 
     void OnEnable() override;
     void OnDisable() override;
+
+    // Internal, kept by the physics world: its record of the body this moves,
+    // while dynamic (so asking for the velocity need not look it up).
+    void* worldEntry = nullptr;
 };
 
 // A world-space force applied to the object's body at every physics step.
