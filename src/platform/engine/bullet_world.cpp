@@ -322,7 +322,7 @@ BulletWorld::Pile* BulletWorld::PileFor(const Entry& e) {
     pile->object = owner->gameObject();
     pile->friction = col->friction;
     pile->bounciness = col->bounciness;
-    const Placement w = PlacementOf(*pile->object.get());
+    const Placement w = PlacementOf(*pile->object);
     pile->pos = w.pos;
     pile->rot = w.rot;
     pile->scale = w.scale;
