@@ -171,9 +171,12 @@ TEST_F(EngineTest, DelayedCallsByName) {
     EXPECT_FALSE(r->IsInvoking());
     LogCapture log;
     r->Invoke("Nope", 0.0f);
+    EXPECT_TRUE(r->IsInvoking("Nope"));  // by its name, until it is due
     e.Step(kFrame);
-    EXPECT_EQ(log.Lines().size(), 1u);
+    ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.Lines()[0].text.find("Recorder.Nope"), std::string::npos);
+    EXPECT_FALSE(r->IsInvoking());
 }
 
 TEST_F(EngineTest, SceneLoadIsDeferredAndKeepsKeptObjects) {
@@ -295,6 +298,11 @@ class LateFromBase : public Updating {
     int lates = 0;
 };
 class LateOnly : public LateFromBase {};
+class Focused : public Quiet {
+  public:
+    void OnApplicationFocus(bool focused) override { seen.push_back(focused); }
+    std::vector<bool> seen;
+};
 }  // namespace
 
 TEST_F(EngineTest, FramePassesFollowTheOverridesOfTheClass) {
@@ -312,6 +320,17 @@ TEST_F(EngineTest, FramePassesFollowTheOverridesOfTheClass) {
     EXPECT_EQ(updating->updates, 3);
     EXPECT_EQ(late->updates, 3);
     EXPECT_EQ(late->lates, 3);
+    // Application events reach the components with calls of their own, while
+    // active: the others are not visited.
+    static_assert(FramePassesOf<Focused>::appEvents && !FramePassesOf<LateOnly>::appEvents);
+    auto* focused = go->AddComponent<Focused>();
+    auto* asleep = e.CreateObject("b")->AddComponent<Focused>();
+    asleep->gameObject()->SetActive(false);
+    e.SetFocus(false);
+    asleep->gameObject()->SetActive(true);
+    e.SetFocus(true);
+    EXPECT_EQ(focused->seen, (std::vector<bool>{false, true}));
+    EXPECT_EQ(asleep->seen, (std::vector<bool>{true}));
 }
 
 namespace {

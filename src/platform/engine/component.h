@@ -81,12 +81,15 @@ class Component : public Object {
     bool inStartList = false;
     bool inUpdateList = false;
     bool inLateUpdateList = false;
+    bool inAppEventList = false;
     // The passes it takes part in (set when added; both for a class unknown then).
     bool wantsUpdate = true;
     bool wantsLateUpdate = true;
     // Whether it has contact or trigger calls of its own (the physics world
     // follows touches only where someone hears of them).
     bool wantsContacts = true;
+    // Whether it has application pause, focus or quit calls of its own.
+    bool wantsAppEvents = true;
     void MarkDead() { Kill(); }
 
   private:
@@ -106,6 +109,10 @@ struct FramePassesOf {
         !std::is_same_v<decltype(&T::OnCollisionExit), void (Component::*)(const Collision&)> ||
         !std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)> ||
         !std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>;
+    static constexpr bool appEvents =
+        !std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)> ||
+        !std::is_same_v<decltype(&T::OnApplicationFocus), void (Component::*)(bool)> ||
+        !std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>;
 };
 
 }  // namespace engine

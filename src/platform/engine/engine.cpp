@@ -22,6 +22,12 @@ void CollectTree(GameObject* obj, std::vector<GameObject*>& objects,
     for (auto& ch : obj->Children()) CollectTree(ch.get(), objects, components);
 }
 
+void CollectComponents(GameObject* obj, std::vector<Component*>& components) {
+    for (auto& c : obj->Components())
+        if (c->IsAlive()) components.push_back(c.get());
+    for (auto& ch : obj->Children()) CollectComponents(ch.get(), components);
+}
+
 template <typename Fn>
 void CallSafely(const char* what, Component* c, Fn&& fn) {
     Guarded(std::forward<Fn>(fn), [&] { return std::string(what) + " of " + c->Type().Name(); });
@@ -48,10 +54,14 @@ struct Engine::RoutineEntry {
 struct Engine::InvokeEntry {
     Component* owner = nullptr;
     std::weak_ptr<void> token;
-    std::string op;
+    // The owner's operation, looked up when scheduled (a class's operations
+    // never change); the name is kept only when it has none of that name.
+    const Operation* operation = nullptr;
+    std::string missing;
     int64_t dueNs = 0;
     int64_t intervalNs = -1;
     bool cancelled = false;
+    const std::string& Name() const { return operation ? operation->name : missing; }
 };
 
 struct Engine::TimedDestroy {
@@ -279,6 +289,23 @@ void Engine::PassList::Remove(Component* c, bool Component::*member) {
         entries_[at].component = nullptr;
         ++holes_;
     }
+    // A list no pass walks (or a long one) drops its holes as they pile up.
+    if (!walking_ && holes_ > 64 && holes_ * 2 > entries_.size()) Compact();
+}
+
+void Engine::PassList::Compact() {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const Entry& e) { return e.component == nullptr; }),
+                   entries_.end());
+    holes_ = 0;
+}
+
+std::vector<Component*> Engine::PassList::Components() const {
+    std::vector<Component*> out;
+    out.reserve(entries_.size() - holes_);
+    for (const Entry& e : entries_)
+        if (e.component) out.push_back(e.component);
+    return out;
 }
 
 template <typename Callable, typename Fn>
@@ -299,11 +326,7 @@ void Engine::PassList::Walk(bool Component::*member, Callable&& callable, Fn&& f
         ++holes_;
     }
     walking_ = false;
-    if (holes_ == 0) return;
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [](const Entry& e) { return e.component == nullptr; }),
-                   entries_.end());
-    holes_ = 0;
+    if (holes_ > 0) Compact();
 }
 
 void Engine::ComponentMayRun(Component* c) {
@@ -324,6 +347,7 @@ void Engine::RegisterComponent(Component* c) {
     components_.push_back(c);
     c->serial = nextSerial_++;
     startList_.Add(c, &Component::inStartList);
+    if (c->wantsAppEvents) appEventList_.Add(c, &Component::inAppEventList);
     WakeComponent(c);
 }
 
@@ -347,17 +371,25 @@ void Engine::WakeComponent(Component* c) {
 
 void Engine::ActivationChanged(GameObject* root, bool nowActive) {
     if (buildDepth_ > 0) {
-        if (nowActive) {
-            std::vector<GameObject*> objs;
-            std::vector<Component*> comps;
-            CollectTree(root, objs, comps);
-            for (auto* c : comps) buildPending_.push_back(c);
-        }
+        if (nowActive) CollectComponents(root, buildPending_);
         return;
     }
-    std::vector<GameObject*> objs;
+    // A list of those kept from call to call (the calls below may toggle
+    // other objects and come back here: each takes its own).
     std::vector<Component*> comps;
-    CollectTree(root, objs, comps);
+    if (!spareLists_.empty()) {
+        comps = std::move(spareLists_.back());
+        spareLists_.pop_back();
+    }
+    struct GiveBack {
+        std::vector<std::vector<Component*>>& spare;
+        std::vector<Component*>& list;
+        ~GiveBack() {
+            list.clear();
+            spare.push_back(std::move(list));
+        }
+    } giveBack{spareLists_, comps};
+    CollectComponents(root, comps);
     for (Component* c : comps) {
         if (!c->IsAlive()) continue;
         if (nowActive) {
@@ -396,14 +428,19 @@ std::vector<Component*> Engine::AllComponents() const {
     return out;
 }
 
+namespace {
+size_t CountTree(const GameObject& o) {
+    size_t n = 1;
+    for (auto& c : o.Children()) n += CountTree(*c);
+    return n;
+}
+}  // namespace
+
 size_t Engine::LiveObjectCount() const {
     size_t n = 0;
-    std::function<void(const GameObject&)> count = [&](const GameObject& o) {
-        ++n;
-        for (auto& c : o.Children()) count(*c);
-    };
-    for (Scene* s : LoadedScenes())
-        for (auto& r : s->Roots()) count(*r);
+    for (const Scene* s : {active_.get(), kept_.get()})
+        if (s)
+            for (auto& r : s->Roots()) n += CountTree(*r);
     return n;
 }
 
@@ -597,61 +634,65 @@ void Engine::RunRoutines() {
 
 void Engine::ScheduleInvoke(Component* owner, const std::string& op, float delay, float interval) {
     if (!owner || !owner->IsAlive()) return;
-    auto e = std::make_unique<InvokeEntry>();
-    e->owner = owner;
-    e->token = owner->Token();
-    e->op = op;
-    e->dueNs = EventTimeNs() + SecondsToNs(std::max(0.0f, delay));
-    e->intervalNs = interval >= 0.0f ? std::max<int64_t>(SecondsToNs(interval), 1) : -1;
+    InvokeEntry e;
+    e.owner = owner;
+    e.token = owner->Token();
+    e.operation = owner->Type().FindOperation(op);
+    if (!e.operation) e.missing = op;
+    e.dueNs = EventTimeNs() + SecondsToNs(std::max(0.0f, delay));
+    e.intervalNs = interval >= 0.0f ? std::max<int64_t>(SecondsToNs(interval), 1) : -1;
     invokes_.push_back(std::move(e));
 }
 
 bool Engine::IsInvoking(const Component* owner, const std::string* op) const {
     for (auto& e : invokes_)
-        if (!e->cancelled && e->owner == owner && !e->token.expired() && (!op || e->op == *op))
+        if (!e.cancelled && e.owner == owner && !e.token.expired() && (!op || e.Name() == *op))
             return true;
     return false;
 }
 
 void Engine::CancelInvoke(const Component* owner, const std::string* op) {
     for (auto& e : invokes_)
-        if (e->owner == owner && (!op || e->op == *op)) e->cancelled = true;
+        if (e.owner == owner && (!op || e.Name() == *op)) e.cancelled = true;
 }
 
 void Engine::RunInvokes() {
+    // The calls may schedule more: the entries are reached by index, never
+    // by a reference kept across a call.
     size_t n = invokes_.size();
     for (size_t i = 0; i < n; ++i) {
-        InvokeEntry* e = invokes_[i].get();
-        if (e->cancelled) continue;
-        if (e->token.expired()) {
-            e->cancelled = true;
+        if (invokes_[i].cancelled) continue;
+        if (invokes_[i].token.expired()) {
+            invokes_[i].cancelled = true;
             continue;
         }
         int guard = 0;
-        while (!e->cancelled && gameNs_ + kWaitSlackNs >= e->dueNs && guard++ < 16) {
-            Component* c = e->owner;
-            const Operation* op = c->Type().FindOperation(e->op);
-            eventNs_ = std::min(e->dueNs, gameNs_);
-            if (e->intervalNs >= 0) {
-                e->dueNs += e->intervalNs;
+        while (!invokes_[i].cancelled && gameNs_ + kWaitSlackNs >= invokes_[i].dueNs &&
+               guard++ < 16) {
+            InvokeEntry& e = invokes_[i];
+            Component* c = e.owner;
+            const Operation* op = e.operation;
+            eventNs_ = std::min(e.dueNs, gameNs_);
+            if (e.intervalNs >= 0) {
+                e.dueNs += e.intervalNs;
             } else {
-                e->cancelled = true;
+                e.cancelled = true;
             }
             if (!op || !op->call) {
-                Log::Error("Trying to Invoke method: " + c->Type().Name() + "." + e->op +
+                Log::Error("Trying to Invoke method: " + c->Type().Name() + "." + e.Name() +
                            " couldn't be called.");
-                e->cancelled = true;
+                e.cancelled = true;
                 eventNs_ = -1;
                 break;
             }
             CallSafely("Invoke", c, [&] { op->call(*c); });
             eventNs_ = -1;
-            if (e->token.expired()) e->cancelled = true;
+            if (invokes_[i].token.expired()) invokes_[i].cancelled = true;
         }
     }
-    invokes_.erase(
-        std::remove_if(invokes_.begin(), invokes_.end(), [](auto& e) { return e->cancelled; }),
-        invokes_.end());
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                  [](const InvokeEntry& e) { return e.cancelled; }),
+                   invokes_.end());
 }
 
 // --- the frame -----------------------------------------------------------------------------
@@ -727,6 +768,7 @@ void Engine::ForgetComponent(Component* c) {
     startList_.Remove(c, &Component::inStartList);
     updateList_.Remove(c, &Component::inUpdateList);
     lateUpdateList_.Remove(c, &Component::inLateUpdateList);
+    appEventList_.Remove(c, &Component::inAppEventList);
 }
 
 void Engine::Compact() {
@@ -748,13 +790,15 @@ void Engine::Step(std::chrono::nanoseconds realDelta) {
     deltaTime_ = static_cast<float>(static_cast<double>(game) * 1e-9);
 
     using Clock = std::chrono::steady_clock;
-    auto since = [](Clock::time_point& mark) {
+    const bool measure = measureCost;
+    auto since = [measure](Clock::time_point& mark) -> int64_t {
+        if (!measure) return 0;
         auto now = Clock::now();
         int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - mark).count();
         mark = now;
         return ns;
     };
-    auto mark = Clock::now();
+    auto mark = measure ? Clock::now() : Clock::time_point{};
     fixedAccumulatorNs_ += game;
     int steps = 0;
     while (fixedAccumulatorNs_ >= kFixedStepNs - kWaitSlackNs) {
@@ -795,9 +839,17 @@ void Engine::AdvanceRealTimeOnly(std::chrono::nanoseconds realDelta) {
 
 // --- application events ------------------------------------------------------------------
 
+std::vector<Component*> Engine::AppEventComponents() const {
+    std::vector<Component*> out = appEventList_.Components();
+    // Only the live ones, as AllComponents() gives them.
+    out.erase(std::remove_if(out.begin(), out.end(), [](Component* c) { return !c->IsAlive(); }),
+              out.end());
+    return out;
+}
+
 void Engine::SetFocus(bool focused) {
     focused_ = focused;
-    for (Component* c : AllComponents())
+    for (Component* c : AppEventComponents())
         if (c->IsActiveAndEnabled() && c->awoken)
             CallSafely("OnApplicationFocus", c, [c, focused] { c->OnApplicationFocus(focused); });
     auto handlers = focusHandlers_;
@@ -806,7 +858,7 @@ void Engine::SetFocus(bool focused) {
 
 void Engine::SetPaused(bool paused) {
     paused_ = paused;
-    for (Component* c : AllComponents())
+    for (Component* c : AppEventComponents())
         if (c->IsActiveAndEnabled() && c->awoken)
             CallSafely("OnApplicationPause", c, [c, paused] { c->OnApplicationPause(paused); });
     auto handlers = pauseHandlers_;
@@ -816,7 +868,7 @@ void Engine::SetPaused(bool paused) {
 void Engine::Quit() {
     if (quit_) return;
     quit_ = true;
-    for (Component* c : AllComponents())
+    for (Component* c : AppEventComponents())
         if (c->IsActiveAndEnabled() && c->awoken)
             CallSafely("OnApplicationQuit", c, [c] { c->OnApplicationQuit(); });
     auto quitting = quittingHandlers_;

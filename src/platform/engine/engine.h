@@ -189,6 +189,9 @@ class Engine {
         int64_t frames = 0;
     };
     const FrameCost& Cost() const { return cost_; }
+    // Off: the frame reads no clock for its costs (the simulator, whose frames
+    // are short work and many).
+    bool measureCost = true;
 
     // --- systems and services ------------------------------------------------------
     // The engine owns its systems and services; they outlive every scene object.
@@ -321,6 +324,8 @@ class Engine {
         template <typename Callable, typename Fn>
         void Walk(bool Component::*member, Callable&& callable, Fn&& fn);
         size_t Size() const { return entries_.size(); }
+        // The components on it now, in order.
+        std::vector<Component*> Components() const;
 
       private:
         struct Entry {
@@ -328,6 +333,7 @@ class Engine {
             Component* component;  // nullptr: left
         };
         size_t Find(uint64_t serial) const;
+        void Compact();
         std::vector<Entry> entries_;
         size_t cursor_ = 0;
         bool walking_ = false;
@@ -336,6 +342,11 @@ class Engine {
     PassList startList_;
     PassList updateList_;
     PassList lateUpdateList_;
+    // The components with application pause, focus or quit calls of their own
+    // (the application events skip the rest, whose calls do nothing).
+    PassList appEventList_;
+    std::vector<std::vector<Component*>> spareLists_;  // ActivationChanged's
+    std::vector<Component*> AppEventComponents() const;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<std::unique_ptr<TimedDestroy>> timedDestroys_;
@@ -344,7 +355,7 @@ class Engine {
 
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     uint64_t nextRoutineId_ = 1;
-    std::vector<std::unique_ptr<InvokeEntry>> invokes_;
+    std::vector<InvokeEntry> invokes_;  // by value: one is scheduled every few game seconds
 
     template <typename T>
     static size_t SlotOf() {

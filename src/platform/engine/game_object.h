@@ -82,6 +82,7 @@ class GameObject final : public Object {
         raw->wantsUpdate = FramePassesOf<T>::update;
         raw->wantsLateUpdate = FramePassesOf<T>::lateUpdate;
         raw->wantsContacts = FramePassesOf<T>::contacts;
+        raw->wantsAppEvents = FramePassesOf<T>::appEvents;
         Attach(std::move(c));
         return raw;
     }
