@@ -22,9 +22,11 @@ glm::mat4 BoxSaleMotion::PoseAt(float seconds, glm::vec3 origin) {
 }
 
 void BoxSaleMotion::Update() {
-    auto* pose = gameObject()->GetComponent<engine::DisplayPose>();
+    auto* pose = pose_.get();
+    if (!pose) pose_ = pose = gameObject()->GetComponent<engine::DisplayPose>();
     if (!pose) return;
-    const auto* anim = gameObject()->GetComponent<engine::Animator>();
+    auto* anim = animator_.get();
+    if (!anim) animator_ = anim = gameObject()->GetComponent<engine::Animator>();
     if (!anim || !anim->Enabled() || anim->EnabledSinceNs() < 0) {
         pose->matrix = glm::mat4(1.0f);
         return;

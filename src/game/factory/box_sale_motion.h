@@ -21,4 +21,9 @@ class BoxSaleMotion : public engine::Component {
 
     // The pose `seconds` into the motion of a box standing at `origin`.
     static glm::mat4 PoseAt(float seconds, glm::vec3 origin);
+
+  private:
+    // Found once (looked for again should one go).
+    engine::Handle<engine::DisplayPose> pose_;
+    engine::Handle<engine::Animator> animator_;
 };

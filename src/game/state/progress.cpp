@@ -35,16 +35,28 @@ GoalState* StateOf(GameConstants& record, const std::string& id) {
     return nullptr;
 }
 
-const GoalState* StateOf(const GameConstants& record, const std::string& id) {
-    for (const auto& g : record.goals)
-        if (g.id == id) return &g;
+// The saved state of goal `id`, looked for first at `hint`, which then moves
+// past it: the record's goals are mostly in the designers' order, so a walk
+// over the goals in that order finds each at once. The record holds each
+// goal at most once (its reader refuses one listed twice, and a state is
+// added only for a goal without one), so the first place looked in that
+// holds the goal is its only one.
+template <typename Goals>
+auto StateAt(Goals& goals, const std::string& id, size_t& hint) -> decltype(&goals[0]) {
+    const size_t n = goals.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (hint + k) % n;
+        if (goals[i].id == id) {
+            hint = i + 1;
+            return &goals[i];
+        }
+    }
     return nullptr;
 }
 
-GoalView ViewOf(const GoalDef& def, const GameConstants& record) {
+GoalView ViewOf(const GoalDef& def, const GameConstants& record, const GoalState* saved) {
     GoalView v;
     v.def = &def;
-    const GoalState* saved = StateOf(record, def.id);
     const int64_t seen = std::max(saved ? saved->progress : 0, MeasureGoal(def, record));
     v.progress = std::clamp<int64_t>(seen, 0, def.target);
     v.done = v.progress >= def.target;
@@ -57,40 +69,46 @@ GoalView ViewOf(const GoalDef& def, const GameConstants& record) {
 int64_t MeasureGoal(const GoalDef& def, const GameConstants& record) {
     const LevelsData* level = LevelOf(record, def.level);
     const std::string& k = def.kind;
-    if (k == "machines") {
+    // One comparison a goal, whichever its kind (asked for every goal each frame).
+    const char first = k.empty() ? '\0' : k[0];
+    if (first == 'm' && k == "machines") {
         if (!level) return 0;
         int64_t sum = 0;
         for (int32_t c : level->machineCounters) sum += c;
         return sum;
     }
-    if (k == "type") {
+    if (first == 't' && k == "type") {
         if (!level || def.type < 0) return 0;
         const auto& c = level->machineCounters;
         for (size_t t = static_cast<size_t>(def.type); t < c.size(); ++t)
             if (c[t] > 0) return 1;
         return 0;
     }
-    if (k == "invest") return level ? std::max<int64_t>(0, level->investment_pointer - 1) : 0;
-    if (k == "level") return record.unlockedLevel;
-    if (k == "box") return record.stats.bestBox;
-    if (k == "sold") return record.stats.boxesSold;
-    if (k == "merged") return record.stats.machinesMerged;
-    if (k == "earned") return record.stats.cashEarned;
+    if (first == 'i' && k == "invest")
+        return level ? std::max<int64_t>(0, level->investment_pointer - 1) : 0;
+    if (first == 'l' && k == "level") return record.unlockedLevel;
+    if (first == 'b' && k == "box") return record.stats.bestBox;
+    if (first == 's' && k == "sold") return record.stats.boxesSold;
+    if (first == 'm' && k == "merged") return record.stats.machinesMerged;
+    if (first == 'e' && k == "earned") return record.stats.cashEarned;
     return 0;
 }
 
 std::vector<GoalView> ViewGoals(const std::vector<GoalDef>& defs, const GameConstants& record) {
     std::vector<GoalView> out;
     out.reserve(defs.size());
-    for (const auto& def : defs) out.push_back(ViewOf(def, record));
+    size_t hint = 0;
+    for (const auto& def : defs)
+        out.push_back(ViewOf(def, record, StateAt(record.goals, def.id, hint)));
     return out;
 }
 
 bool RefreshGoals(const std::vector<GoalDef>& defs, GameConstants& record) {
     bool claimable = false;
+    size_t hint = 0;
     for (const auto& def : defs) {
-        const GoalView v = ViewOf(def, record);
-        GoalState* saved = StateOf(record, def.id);
+        GoalState* saved = StateAt(record.goals, def.id, hint);
+        const GoalView v = ViewOf(def, record, saved);
         if (!saved && v.progress > 0) {
             record.goals.push_back({def.id, 0, false});
             saved = &record.goals.back();
