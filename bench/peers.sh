@@ -13,7 +13,10 @@
 # LONG_HOURS=H for the economy mode's long run (default 1000; 0 leaves it out),
 # ONLY_STARTUP=1 for the start-up row alone (no peers needed; seconds a round),
 # BEFORE=PATH to time another build's one-frame script in the same turns (a
-# second start-up row, for a step's before and after).
+# second start-up row, for a step's before and after),
+# ONLY_ECONOMY=1 for the economy rows alone (bare Bullet, the 100 h run and the
+# LONG_HOURS run; no full mode, no start-up), ECONOMY_BEFORE=PATH to run another
+# build's 100 h economy run in the same rounds (a second economy row).
 # For the start-up row, pin the whole script (taskset -c N bench/peers.sh ...)
 # rather than set PIN: PIN starts taskset in front of both programs, and its
 # own start-up then counts on both sides of the ratio.
@@ -36,6 +39,8 @@ peers=${CONFECTORY_PEERS:-$here/../../shared/peers}
 godot=1
 [ -n "${NO_GODOT:-}" ] && godot=0
 only_startup=${ONLY_STARTUP:-0}
+only_economy=${ONLY_ECONOMY:-0}
+[ "$only_economy" = 1 ] && godot=0
 [ "$only_startup" = 1 ] && { godot=0; long_hours=0; }
 [ "$only_startup" = 1 ] || [ -x "$peers/bullet/run.sh" ] || { echo "peers.sh: no peers in $peers (set CONFECTORY_PEERS)" >&2; exit 1; }
 if [ "$godot" = 1 ]; then
@@ -66,9 +71,9 @@ ours() {  # strategy, extra options...: game seconds per wall second
   $pin "$exe" simulate --strategy "$strategy" --data-dir "$work/run" --out "$work/run" "$@" >"$work/out"
   rate "$work/out"
 }
-economy() {  # hours: "rate cpu-seconds peak-kB" of the economy mode, throwaway data folder
+economy() {  # hours [build]: "rate cpu-seconds peak-kB" of the economy mode, throwaway data folder
   (cd "$work" && /usr/bin/time -o "$work/time" -f '%U %S %M' \
-    $pin "$exe" simulate --strategy greedy --ads --fast --hours "$1" --out "$work" >"$work/out")
+    $pin "${2:-$exe}" simulate --strategy greedy --ads --fast --hours "$1" --out "$work" >"$work/out")
   read -r user sys peak <"$work/time"
   echo "$(rate "$work/out") $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $peak"
 }
@@ -77,6 +82,7 @@ peer() {  # bullet|godot: the summary line's ratio
 }
 now() { echo "${EPOCHREALTIME/[,.]/}"; }  # microseconds
 before=${BEFORE:+$(realpath "$BEFORE")}
+eco_before=${ECONOMY_BEFORE:+$(realpath "$ECONOMY_BEFORE")}
 startup() {  # "ours trivial before": median wall microseconds of 15 runs each, taking turns
   local i t0 t1
   : >"$work/ours.us"; : >"$work/trivial.us"; echo 0 >"$work/before.us"
@@ -95,29 +101,37 @@ startup() {  # "ours trivial before": median wall microseconds of 15 runs each, 
 
 for ((r = 1; r <= rounds; ++r)); do
   echo "round $r of $rounds" >&2
-  b=0 gr=0 g=0 id=0 eco=0 ecpu=0 epeak=0 lcpu=0 lpeak=0
+  b=0 gr=0 g=0 id=0 eco=0 ecpu=0 epeak=0 lcpu=0 lpeak=0 ebe=0 sus=0 tus=0 bus=0
   if [ "$only_startup" != 1 ]; then
-    b=$(peer bullet); gr=$(ours greedy --hours "$hours")
-    [ "$godot" = 1 ] && g=$(peer godot)
-    id=$(ours idle --hours "$hours")
+    b=$(peer bullet)
+    if [ "$only_economy" != 1 ]; then
+      gr=$(ours greedy --hours "$hours")
+      [ "$godot" = 1 ] && g=$(peer godot)
+      id=$(ours idle --hours "$hours")
+    fi
     read -r eco ecpu epeak <<<"$(economy 100)"
+    [ -n "$eco_before" ] && read -r ebe _ _ <<<"$(economy 100 "$eco_before")"
   fi
   [ "$long_hours" != 0 ] && read -r _ lcpu lpeak <<<"$(economy "$long_hours")"
-  read -r sus tus bus <<<"$(startup)"
+  [ "$only_economy" = 1 ] || read -r sus tus bus <<<"$(startup)"
   if [ "$only_startup" = 1 ]; then
     echo "round $r: start-up $sus us, trivial $tus us${before:+, before $bus us}" >&2
   else
     echo "round $r: bullet $b greedy $gr godot $g idle $id economy $eco (cpu $ecpu s, $epeak kB)" \
-      "long cpu $lcpu s, $lpeak kB; start-up $sus us, trivial $tus us" >&2
+      "${eco_before:+economy before $ebe }long cpu $lcpu s, $lpeak kB; start-up $sus us, trivial $tus us" >&2
   fi
   awk -v b="$b" -v g="$g" -v gr="$gr" -v id="$id" -v eco="$eco" -v ecpu="$ecpu" -v epeak="$epeak" \
-    -v lcpu="$lcpu" -v lpeak="$lpeak" -v lh="$long_hours" -v sus="$sus" -v tus="$tus" -v bus="$bus" 'BEGIN {
+    -v lcpu="$lcpu" -v lpeak="$lpeak" -v lh="$long_hours" -v sus="$sus" -v tus="$tus" -v bus="$bus" \
+    -v ebe="$ebe" 'BEGIN {
     print "bullet", b; print "godot", g; print "greedy", gr; print "idle", id; print "economy", eco
     print "startup_us", sus; print "trivial_us", tus
-    if (b > 0) { print "greedy/bullet", gr / b; print "idle/bullet", id / b; print "economy/bullet", eco / b }
+    if (b > 0 && gr > 0) { print "greedy/bullet", gr / b; print "idle/bullet", id / b }
+    if (b > 0) print "economy/bullet", eco / b
+    if (b > 0 && ebe > 0) print "economy before/bullet", ebe / b
     if (g > 0) { print "greedy/godot", gr / g; print "idle/godot", id / g }
     if (lcpu > 0) { print "long/short cpu", (lcpu / lh) / (ecpu / 100); print "long/short peak", lpeak / epeak }
-    print "startup/trivial", sus / tus; if (bus > 0) print "before/trivial", bus / tus }' >>"$work/figures"
+    if (tus > 0) print "startup/trivial", sus / tus
+    if (tus > 0 && bus > 0) print "before/trivial", bus / tus }' >>"$work/figures"
 done
 
 values() { awk -v k="$1" '{ key = $1; for (i = 2; i < NF; ++i) key = key " " $i }
@@ -140,20 +154,23 @@ echo
 echo "| Ratio | median (range) | goal |"
 echo "|---|---|---|"
 if [ "$only_startup" != 1 ]; then
-  row "full mode, greedy bot / bare Bullet" "greedy/bullet" 2 "at least 1.25 (1.5)"
-  row "full mode, a sale once a minute / bare Bullet" "idle/bullet" 2 "at least 1.25 (1.5)"
+  if [ "$only_economy" != 1 ]; then
+    row "full mode, greedy bot / bare Bullet" "greedy/bullet" 2 "at least 1.25 (1.5)"
+    row "full mode, a sale once a minute / bare Bullet" "idle/bullet" 2 "at least 1.25 (1.5)"
+  fi
   if [ "$godot" = 1 ]; then
     row "full mode, greedy bot / Godot 3" "greedy/godot" 2 ""
     row "full mode, a sale once a minute / Godot 3" "idle/godot" 2 ""
   fi
   row "economy mode, 100 h / bare Bullet" "economy/bullet" 0 "at least 1,500 (2,500)"
+  [ -n "$eco_before" ] && row "economy mode of $ECONOMY_BEFORE, the same rounds" "economy before/bullet" 0 ""
 fi
 if [ "$long_hours" != 0 ]; then
   row "economy mode, CPU per game hour, $long_hours h / 100 h" "long/short cpu" 2 "1 (linear)"
   row "economy mode, peak memory, $long_hours h / 100 h" "long/short peak" 2 "bounded"
 fi
-row "start-up, one-frame script / trivial C++ program (wall)" "startup/trivial" 2 "at most 2"
-[ -n "$before" ] && row "start-up of $BEFORE, the same turns" "before/trivial" 2 ""
+[ "$only_economy" = 1 ] || row "start-up, one-frame script / trivial C++ program (wall)" "startup/trivial" 2 "at most 2"
+[ -n "$before" ] && [ "$only_economy" != 1 ] && row "start-up of $BEFORE, the same turns" "before/trivial" 2 ""
 echo
 godot_median=""; [ "$godot" = 1 ] && godot_median=" Godot 3 $(median godot)x,"
 if [ "$only_startup" = 1 ]; then

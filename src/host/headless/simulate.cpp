@@ -144,14 +144,14 @@ class StopSignals {
 };
 
 // Resident memory of this process, from /proc (0 where that is not available).
-// Read with one system call: a sample every 30 game seconds of a long run.
+// Read with one system call on a file kept open: a sample every 30 game
+// seconds of a long run.
 long ResidentKilobytes() {
     static const long pageKb = ::sysconf(_SC_PAGESIZE) / 1024;
-    int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    static const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     char buf[128];
-    ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
+    ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
     if (n <= 0) return 0;
     buf[n] = '\0';
     long pages = 0, resident = 0;
@@ -164,6 +164,8 @@ class Progress {
     Progress(double total, bool show)
         : total_(total), start_(std::chrono::steady_clock::now()), tty_(show && ::isatty(2) != 0) {}
     void Update(double done) {
+        // Called every frame: the clock is read every 64th.
+        if (!tty_ || (++calls_ & 63) != 0) return;
         auto now = std::chrono::steady_clock::now();
         double wall = std::chrono::duration<double>(now - start_).count();
         if (!tty_ || wall < 2.0 || now - last_ < std::chrono::milliseconds(200)) return;
@@ -184,6 +186,7 @@ class Progress {
     std::chrono::steady_clock::time_point start_, last_{};
     bool shown_ = false;
     bool tty_;
+    unsigned calls_ = 0;
 };
 
 }  // namespace
@@ -237,6 +240,7 @@ SimResult Simulate(const SimulateOptions& options, const fs::path& dataDir, std:
         // Nobody dumps during a simulation: the services' records are not kept.
         runner.KeepRecords(false);
         if (options.fast) EnableEconomyOnly(runner);
+        runner.engine().measureCost = false;  // nobody reads a simulation's frame costs
         runner.Execute(ClockLine(firstStart, calendar), std::cout);
         // The run covers hours of play in seconds: the saves after actions are
         // spaced by this process's own real time, as a player's would be.
