@@ -149,6 +149,10 @@ int Main(int argc, char** argv) {
         app.add_option("--after", after,
                        "seconds of real time before the screenshot, 0.01 to 3600 (default 3)")
             ->check(headless::DecimalIn(0.01, 3600));
+    bool inLevel = false;
+    auto* inLevelOption = app.add_flag(
+        "--in-level", inLevel,
+        "count --after from the first frame of a level, not from the start (at most 120 s wait)");
 
     auto* script =
         app.add_subcommand("script", "run a scenario script headless (see docs/scenarios.md)");
@@ -189,7 +193,7 @@ int Main(int argc, char** argv) {
     // or meaning nothing to it, they are refused rather than ignored.
     if (*script || *simulate) {
         const char* sub = *script ? "script" : "simulate";
-        for (auto* o : {windowOption, screenshotOption, afterOption})
+        for (auto* o : {windowOption, screenshotOption, afterOption, inLevelOption})
             if (o->count() > 0) {
                 std::cerr << "confectory: " << o->get_name() << " is for the game window, not for `"
                           << sub << "`\n";
@@ -262,6 +266,7 @@ int Main(int argc, char** argv) {
     if (verbose) args.emplace_back("--verbose");
     if (screenshot) {
         args.insert(args.end(), {"--screenshot", *screenshot, "--after", std::to_string(after)});
+        if (inLevel) args.emplace_back("--in-level");
     }
     std::vector<char*> argvOut;
     argvOut.reserve(args.size() + 1);

@@ -34,6 +34,7 @@ int Main(int argc, char** argv) {
     app.add_option("--config-dir", configDir);
     app.add_option("--screenshot", screenshot);
     app.add_option("--after", options.screenshotAfter);
+    app.add_flag("--in-level", options.screenshotInLevel);
     app.add_option("--seed", options.seed);
     bool verbose = false;
     app.add_flag("--verbose", verbose);

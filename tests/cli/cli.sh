@@ -67,6 +67,7 @@ check "screenshot after nan" 2 "expected a decimal number" "$exe" --screenshot "
 "$exe" --data-dir "$tmp/top" script "$tmp/ok.scn" >/dev/null 2>&1
 [ -s "$tmp/top/data.json" ] && pass=$((pass+1)) || { echo "FAIL --data-dir before script ignored"; fail=$((fail+1)); }
 check "window for a script" 2 "is for the game window" "$exe" --window 720x1280 script "$tmp/ok.scn"
+check "--in-level for simulate" 2 "is for the game window" "$exe" --in-level simulate --hours 0.01
 check "data dir twice" 2 "given twice" "$exe" --data-dir "$tmp/a" script "$tmp/ok.scn" --data-dir "$tmp/b"
 check "runs with a seed" 2 "excludes" "$exe" simulate --runs 2 --seed 3
 check "no runs" 2 "--runs" "$exe" simulate --runs 0

@@ -33,7 +33,7 @@ awk -v d="$deviation" 'BEGIN { exit !(d > 0.02) }' || { echo "FAIL: the picture 
 # A wide window keeps the portrait 3D view at its full height in the middle;
 # beside it the level's sky fades deeper towards the bottom (no dark void).
 timeout 120 xvfb-run -a -s "-screen 0 1280x1280x24" \
-    "$exe" --data-dir "$work/data" --window 1200x1000 --screenshot "$work/wide.png" --after 8 \
+    "$exe" --data-dir "$work/data" --window 1200x1000 --screenshot "$work/wide.png" --after 3 --in-level \
     >"$work/log2" 2>&1 || { echo "FAIL: wide window run failed"; cat "$work/log2"; exit 1; }
 size=$(convert "$work/wide.png" -format '%wx%h' info:)
 [ "$size" = "1200x1000" ] || { echo "FAIL: wide screenshot is $size"; exit 1; }

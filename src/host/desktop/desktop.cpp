@@ -746,6 +746,7 @@ int Host::Loop() {
     const bool vsync = SDL_GL_GetSwapInterval() != 0;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const uint64_t start = SDL_GetPerformanceCounter();
+    std::optional<uint64_t> levelStart;
     uint64_t last = start;
     double workTotal = 0, frameTotal = 0, drawTotal = 0, finishTotal = 0;
     long frames = 0, measured = 0;
@@ -781,8 +782,18 @@ int Host::Loop() {
             ++measured;
         }
         ++frames;
+        if (inLevel && !levelStart) levelStart = now;
         const double elapsed = static_cast<double>(now - start) / freq;
-        if (options_.screenshot && elapsed >= options_.screenshotAfter) {
+        bool shoot = elapsed >= options_.screenshotAfter;
+        if (options_.screenshotInLevel) {
+            constexpr double kLevelWait = 120;
+            shoot = levelStart
+                        ? static_cast<double>(now - *levelStart) / freq >= options_.screenshotAfter
+                        : elapsed >= kLevelWait;
+            if (shoot && !levelStart)
+                engine::Log::Error("no level was shown within 120 s; the screenshot shows what is");
+        }
+        if (options_.screenshot && shoot) {
             if (!Screenshot(*options_.screenshot)) status = 1;
             break;
         }

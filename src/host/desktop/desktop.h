@@ -26,6 +26,10 @@ struct Options {
     // Write a PNG of the window after `screenshotAfter` seconds of real time, then quit.
     std::optional<std::filesystem::path> screenshot;
     double screenshotAfter = 0;
+    // Count `screenshotAfter` from the first frame of a level, past the loading
+    // screen however long a loaded machine takes to get there (at most 120 s,
+    // then the picture is taken anyway and an error line says so).
+    bool screenshotInLevel = false;
     uint64_t seed = 1;
 };
 
