@@ -37,7 +37,6 @@ uniform mat4 uModel;
 uniform mat3 uNormalMat;
 #endif
 uniform mat4 uViewProj;
-invariant gl_Position;  // the depth pass and the shading pass meet exactly
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
@@ -107,11 +106,6 @@ void main() {
 }
 )";
 
-// The depth pass: the lit vertex shader's placement, no shading at all.
-const char* kDepthFragment = R"(#version 330 core
-void main() {}
-)";
-
 }  // namespace
 
 ScenePainter::~ScenePainter() {
@@ -119,7 +113,7 @@ ScenePainter::~ScenePainter() {
         for (GpuMesh& m : shape)
             if (m.vao) Release(m);
     for (GLuint p : lit_) glDeleteProgram(p);
-    for (GLuint p : {litInstanced_, depth_, depthInstanced_}) glDeleteProgram(p);
+    glDeleteProgram(litInstanced_);
     glDeleteBuffers(1, &instanceVbo_);
 }
 
@@ -136,10 +130,6 @@ std::string ScenePainter::Init() {
     const std::string instancedFragment =
         WithDefine(WithDefine(kLitFragment, "PATTERN 0").c_str(), "INSTANCED");
     litInstanced_ = LinkProgram(instancedVertex.c_str(), instancedFragment.c_str(), error);
-    if (!error.empty()) return error;
-    depth_ = LinkProgram(kLitVertex, kDepthFragment, error);
-    if (!error.empty()) return error;
-    depthInstanced_ = LinkProgram(instancedVertex.c_str(), kDepthFragment, error);
     if (!error.empty()) return error;
     glGenBuffers(1, &instanceVbo_);
     auto set = [&](engine::Shape shape, size_t detail, const mesh::Mesh& m) {
@@ -214,48 +204,44 @@ const GpuMesh* ScenePainter::MeshOf(const Solid& s) const {
     return m.vao ? &m : nullptr;
 }
 
-void ScenePainter::DrawSolid(const Solid& s, bool depthOnly, const View3D& view) {
+void ScenePainter::DrawSolid(const Solid& s, const View3D& view) {
     const GpuMesh* gpu = MeshOf(s);
     if (!gpu) return;
     const engine::Renderable& r = *s.r;
-    if (depthOnly) {
-        glUniformMatrix4fv(u_(depth_, "uModel"), 1, GL_FALSE, glm::value_ptr(s.model));
-    } else {
-        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(s.model)));
-        glm::vec4 color = r.color;
-        size_t pattern = 0;
-        glm::vec2 offset(0.0f);
-        glm::vec2 repeat(1.0f);
-        int scrollU = 0;
-        if (r.material) {
-            color = r.material->color;
-            offset = r.material->GetTextureOffset("_MainTex");
-            if (r.material->texture == "belt") pattern = 1;
-            if (r.material->texture == "stripes") pattern = 2;
-            glm::vec3 scale = s.go->LossyScale() * r.size;
-            repeat = {std::max(1.0f, std::round(std::abs(scale.x) * 2.0f)),
-                      std::max(1.0f, std::round(std::abs(scale.z) * 2.0f))};
-            scrollU = std::abs(offset.x) > std::abs(offset.y) ? 1 : 0;
-        }
-        const GLuint lit = lit_[pattern];
-        if (lit != litInUse_) {
-            glUseProgram(lit);
-            glUniformMatrix4fv(u_(lit, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-            glUniform3f(u_(lit, "uLightDir"), -0.35f, -1.0f, 0.45f);
-            glUniform3fv(u_(lit, "uCamPos"), 1, glm::value_ptr(view.position));
-            litInUse_ = lit;
-        }
-        glUniformMatrix4fv(u_(lit, "uModel"), 1, GL_FALSE, glm::value_ptr(s.model));
-        glUniformMatrix3fv(u_(lit, "uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-        glUniform4fv(u_(lit, "uColor"), 1, glm::value_ptr(color));
-        glUniform1f(u_(lit, "uShininess"), r.shininess);
-        if (pattern != 0) {
-            glUniform2f(u_(lit, "uOffset"), offset.x, offset.y);
-            glUniform2f(u_(lit, "uRepeat"), repeat.x, repeat.y);
-            glUniform1i(u_(lit, "uScrollU"), scrollU);
-        }
-        triangles_ += static_cast<size_t>(gpu->count / 3);
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(s.model)));
+    glm::vec4 color = r.color;
+    size_t pattern = 0;
+    glm::vec2 offset(0.0f);
+    glm::vec2 repeat(1.0f);
+    int scrollU = 0;
+    if (r.material) {
+        color = r.material->color;
+        offset = r.material->GetTextureOffset("_MainTex");
+        if (r.material->texture == "belt") pattern = 1;
+        if (r.material->texture == "stripes") pattern = 2;
+        glm::vec3 scale = s.go->LossyScale() * r.size;
+        repeat = {std::max(1.0f, std::round(std::abs(scale.x) * 2.0f)),
+                  std::max(1.0f, std::round(std::abs(scale.z) * 2.0f))};
+        scrollU = std::abs(offset.x) > std::abs(offset.y) ? 1 : 0;
     }
+    const GLuint lit = lit_[pattern];
+    if (lit != litInUse_) {
+        glUseProgram(lit);
+        glUniformMatrix4fv(u_(lit, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+        glUniform3f(u_(lit, "uLightDir"), -0.35f, -1.0f, 0.45f);
+        glUniform3fv(u_(lit, "uCamPos"), 1, glm::value_ptr(view.position));
+        litInUse_ = lit;
+    }
+    glUniformMatrix4fv(u_(lit, "uModel"), 1, GL_FALSE, glm::value_ptr(s.model));
+    glUniformMatrix3fv(u_(lit, "uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform4fv(u_(lit, "uColor"), 1, glm::value_ptr(color));
+    glUniform1f(u_(lit, "uShininess"), r.shininess);
+    if (pattern != 0) {
+        glUniform2f(u_(lit, "uOffset"), offset.x, offset.y);
+        glUniform2f(u_(lit, "uRepeat"), repeat.x, repeat.y);
+        glUniform1i(u_(lit, "uScrollU"), scrollU);
+    }
+    triangles_ += static_cast<size_t>(gpu->count / 3);
     if (s.twoSided)
         glDisable(GL_CULL_FACE);
     else
@@ -281,24 +267,19 @@ void ScenePainter::AddInstance(const Solid& s) {
 }
 
 // Like solids in one draw each: one upload of all instances, then a draw per
-// bucket. The depth pass comes first and uploads; the shading pass reuses it.
-void ScenePainter::DrawInstanced(const View3D& view, bool depthOnly) {
-    if (depthOnly) {  // the first pass
-        instances_.clear();
-        for (auto& list : buckets_) instances_.insert(instances_.end(), list.begin(), list.end());
-    }
+// bucket.
+void ScenePainter::DrawInstanced(const View3D& view) {
+    instances_.clear();
+    for (auto& list : buckets_) instances_.insert(instances_.end(), list.begin(), list.end());
     if (instances_.empty()) return;
-    const GLuint program = depthOnly ? depthInstanced_ : litInstanced_;
+    const GLuint program = litInstanced_;
     glUseProgram(program);
     glUniformMatrix4fv(u_(program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-    if (!depthOnly) {
-        glUniform3f(u_(program, "uLightDir"), -0.35f, -1.0f, 0.45f);
-        glUniform3fv(u_(program, "uCamPos"), 1, glm::value_ptr(view.position));
-    }
+    glUniform3f(u_(program, "uLightDir"), -0.35f, -1.0f, 0.45f);
+    glUniform3fv(u_(program, "uCamPos"), 1, glm::value_ptr(view.position));
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    if (depthOnly)
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
-                     instances_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                 instances_.data(), GL_STREAM_DRAW);
     size_t first = 0;
     for (size_t b = 0; b < buckets_.size(); ++b) {
         const size_t n = buckets_[b].size();
@@ -313,7 +294,7 @@ void ScenePainter::DrawInstanced(const View3D& view, bool depthOnly) {
         PointInstances(first);
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(n));
-        if (!depthOnly) triangles_ += static_cast<size_t>(m.count / 3) * n;
+        triangles_ += static_cast<size_t>(m.count / 3) * n;
         first += n;
     }
     glBindVertexArray(0);
@@ -381,23 +362,19 @@ void ScenePainter::Draw(engine::Engine& engine, const View3D& view) {
     glCullFace(GL_BACK);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    // First the opaque solids' depth alone, then their shading where they
-    // are nearest: a pixel covered many times is shaded once.
-    glDepthFunc(GL_LESS);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    DrawInstanced(view, true);
-    glUseProgram(depth_);
-    glUniformMatrix4fv(u_(depth_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-    for (const Solid& s : patterned_) DrawSolid(s, true, view);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The opaque solids in one pass. A depth-only pass first would shade
+    // each pixel once, but with the plain lit shader as cheap as it is a
+    // software renderer spends more on setting up every triangle twice
+    // than on the overdraw it saves.
     glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    DrawInstanced(view, false);
+    glDepthMask(GL_TRUE);
+    DrawInstanced(view);
     litInUse_ = 0;
-    for (const Solid& s : patterned_) DrawSolid(s, false, view);
+    for (const Solid& s : patterned_) DrawSolid(s, view);
+    glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const Solid& s : clearSolids_) DrawSolid(s, false, view);
+    for (const Solid& s : clearSolids_) DrawSolid(s, view);
     glDisable(GL_CULL_FACE);
 }
 

@@ -47,13 +47,13 @@ class ScenePainter {
     };
     void Gather(engine::GameObject* go, const glm::mat4& pose, bool posed, const View3D& view);
     const GpuMesh* MeshOf(const Solid& s) const;
-    void DrawSolid(const Solid& s, bool depthOnly, const View3D& view);
+    void DrawSolid(const Solid& s, const View3D& view);
     void AddInstance(const Solid& s);
-    void DrawInstanced(const View3D& view, bool depthOnly);
+    void DrawInstanced(const View3D& view);
 
     // Single solids' programs by pattern (plain, belt, stripes).
     std::array<GLuint, 3> lit_{};
-    GLuint litInstanced_ = 0, depth_ = 0, depthInstanced_ = 0;
+    GLuint litInstanced_ = 0;
     GLuint litInUse_ = 0;  // the one of lit_ in use while drawing single solids
     GLuint instanceVbo_ = 0;
     Uniforms u_;
