@@ -12,6 +12,15 @@
 
 namespace host {
 
+// The running program's own file, links resolved (the kernel's name for it:
+// one call, where a canonical path would ask for every folder on the way).
+// Empty when it cannot be read.
+inline std::filesystem::path ProgramFile() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self;
+}
+
 // Where the companion `name` is installed for the program `self`.
 inline std::filesystem::path InstalledCompanion(const std::filesystem::path& self,
                                                 const char* name) {

@@ -117,15 +117,16 @@ int Main(int argc, char** argv) {
     {
         // Where the documents are: installed beside the program, or in the
         // sources for a build tree.
-        std::error_code ec;
-        const fs::path self = fs::canonical("/proc/self/exe", ec);
+        const fs::path self = host::ProgramFile();
         const fs::path docs =
             (self.parent_path() / CONFECTORY_DOCS_FROM_PROGRAM).lexically_normal();
+        std::error_code ec;
         app.footer(
             "Every option is in the manual, man 6 confectory. The documents (README.md, "
             "scenarios.md for the script language) are in " +
-            (!ec && fs::is_directory(docs, ec) ? docs.string()
-                                               : std::string("the sources' README.md and docs/")) +
+            (!self.empty() && fs::is_directory(docs, ec)
+                 ? docs.string()
+                 : std::string("the sources' README.md and docs/")) +
             ".");
     }
 
@@ -244,9 +245,9 @@ int Main(int argc, char** argv) {
     if (windowOption->count() == 0) w = h = 0;
     // The window program is found from the real file of this one, wherever
     // the installation was moved to.
-    std::error_code ec;
-    const fs::path self = fs::canonical("/proc/self/exe", ec);
-    const fs::path windowExe = ec ? fs::path() : host::CompanionFile(self, "confectory-window");
+    const fs::path self = host::ProgramFile();
+    const fs::path windowExe =
+        self.empty() ? fs::path() : host::CompanionFile(self, "confectory-window");
     if (windowExe.empty()) {
         std::cerr << "confectory: this build has no game window ("
                   << host::InstalledCompanion(self, "confectory-window").string()

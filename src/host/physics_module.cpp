@@ -16,12 +16,6 @@ namespace host {
 
 namespace {
 
-std::filesystem::path Self() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : self;
-}
-
 engine::PhysicsModuleEntry LoadEntry() {
     const std::filesystem::path module = PhysicsModule();
     const char* problem = "it is missing";
@@ -45,12 +39,12 @@ engine::PhysicsModuleEntry LoadEntry() {
 }  // namespace
 
 std::filesystem::path PhysicsModule() {
-    const std::filesystem::path self = Self();
+    const std::filesystem::path self = ProgramFile();
     return self.empty() ? self : CompanionFile(self, kPhysicsModuleName);
 }
 
 std::filesystem::path ExpectedPhysicsModule() {
-    return InstalledCompanion(Self(), kPhysicsModuleName);
+    return InstalledCompanion(ProgramFile(), kPhysicsModuleName);
 }
 
 }  // namespace host
