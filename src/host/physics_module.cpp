@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/companion_files.h"
+#include "physics_stamp.h"
 #include "platform/engine/physics.h"
 
 namespace host {
@@ -20,12 +22,20 @@ engine::PhysicsModuleEntry LoadEntry() {
     const std::filesystem::path module = PhysicsModule();
     const char* problem = "it is missing";
     if (!module.empty()) {
+        // The module stays loaded for the rest of the process.
         if (void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            // The module stays loaded for the rest of the process.
-            if (void* entry = ::dlsym(handle, engine::kPhysicsModuleEntry))
+            void* stamp = ::dlsym(handle, engine::kPhysicsModuleStamp);
+            void* entry = ::dlsym(handle, engine::kPhysicsModuleEntry);
+            if (!stamp || !entry)
+                problem = "it is not a physics module of this game";
+            else if (std::strcmp(reinterpret_cast<engine::PhysicsModuleStamp>(stamp)(),
+                                 CONFECTORY_PHYSICS_STAMP) != 0)
+                problem = "it belongs to another build of the game (install the two together)";
+            else
                 return reinterpret_cast<engine::PhysicsModuleEntry>(entry);
+        } else {
+            problem = ::dlerror();
         }
-        problem = ::dlerror();
     }
     // Nothing can step without it, and a component's call must not go on
     // without a world: the installation is broken, so stop here.

@@ -55,6 +55,18 @@ printf 'not a shared object\n' >"$tmp/alone/confectory-physics.so"
 printf 'wait 6\nframes 1\n' >"$tmp/level.scn"
 check "broken physics module" 1 "cannot load the physics module" env CONFECTORY_ASSETS="$assets" \
   "$tmp/alone/confectory" script "$tmp/level.scn"
+# A shared object that is not the game's module, or a module of another build
+# (whose view of the engine's types is not this program's), is refused, not run.
+if command -v cc >/dev/null; then
+  printf 'int nothing_here;\n' | cc -shared -fPIC -x c - -o "$tmp/alone/confectory-physics.so"
+  check "not a physics module" 1 "not a physics module of this game" env CONFECTORY_ASSETS="$assets" \
+    "$tmp/alone/confectory" script "$tmp/level.scn"
+  printf '%s\n' 'const char* confectory_physics_stamp(void) { return "0123"; }' \
+    'void* confectory_new_physics_world(void) { return 0; }' |
+    cc -shared -fPIC -x c - -o "$tmp/alone/confectory-physics.so"
+  check "physics module of another build" 1 "another build of the game" \
+    env CONFECTORY_ASSETS="$assets" "$tmp/alone/confectory" script "$tmp/level.scn"
+fi
 # Numbers are decimal, finite and within their documented range.
 mkdir "$tmp/scriptdir"
 check "script is a directory" 2 "is a directory" "$exe" script "$tmp/scriptdir"

@@ -817,7 +817,14 @@ std::unique_ptr<PhysicsWorld> NewBulletWorld() {
 
 }  // namespace engine
 
-// The physics module's entry point (see kPhysicsModuleEntry).
+#ifdef CONFECTORY_PHYSICS_MODULE
+#include "physics_stamp.h"
+
+// The physics module's entry points (see kPhysicsModuleEntry).
+extern "C" const char* confectory_physics_stamp() {
+    return CONFECTORY_PHYSICS_STAMP;
+}
 extern "C" engine::PhysicsWorld* confectory_new_physics_world() {
     return engine::NewBulletWorld().release();
 }
+#endif

@@ -173,9 +173,13 @@ class PhysicsWorld : public FrameSystem {
 // module's, loaded the first time (whichever of the two the program links).
 std::unique_ptr<PhysicsWorld> NewPhysicsWorld();
 // The world on Bullet itself (bullet_world.cpp). The physics module exports it
-// as a C function of type PhysicsModuleEntry named kPhysicsModuleEntry.
+// as a C function of type PhysicsModuleEntry named kPhysicsModuleEntry, beside
+// its build's stamp (a PhysicsModuleStamp named kPhysicsModuleStamp), which
+// the program compares with its own before it makes a world.
 std::unique_ptr<PhysicsWorld> NewBulletWorld();
 using PhysicsModuleEntry = PhysicsWorld* (*)();
+using PhysicsModuleStamp = const char* (*)();
 inline constexpr const char* kPhysicsModuleEntry = "confectory_new_physics_world";
+inline constexpr const char* kPhysicsModuleStamp = "confectory_physics_stamp";
 
 }  // namespace engine
