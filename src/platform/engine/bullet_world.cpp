@@ -74,6 +74,17 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
     return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
 
+// A body that turns alike about every axis (a cube, a sphere) feels no
+// gyroscopic torque: Bullet's per-step solve for it is left out.
+void SetGyroscopic(btRigidBody& body, const btVector3& inertia) {
+    int flags = body.getFlags();
+    if (inertia.x() == inertia.y() && inertia.y() == inertia.z())
+        flags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    else
+        flags |= BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    body.setFlags(flags);
+}
+
 uint64_t PairKey(uint64_t a, uint64_t b) {
     if (a > b) std::swap(a, b);
     return (a << 32) | (b & 0xffffffffu);
@@ -537,6 +548,7 @@ void BulletWorld::Rebuild(Entry& e) {
         info.m_angularDamping = DampingFor(rb->angularDrag);
     }
     e.body = std::make_unique<btRigidBody>(info);
+    if (e.dynamic) SetGyroscopic(*e.body, inertia);
     e.lastPos = w.pos;
     e.lastRot = w.rot;
     btTransform t(ToBt(e.lastRot), ToBt(e.lastPos + e.lastRot * (col->center * e.scale)));
@@ -631,6 +643,7 @@ void BulletWorld::SyncFromScene() {
                 float mass = 1.0f / e->body->getInvMass();
                 e->shape->calculateLocalInertia(mass, inertia);
                 e->body->setMassProps(mass, inertia);
+                SetGyroscopic(*e->body, inertia);
             }
             AddBody(*e);
             if (e->dynamic)
