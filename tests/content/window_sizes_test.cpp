@@ -125,7 +125,7 @@ TEST_F(WindowSizesTest, TextStaysReadableAndControlsApartInEveryWindow) {
         int w, h;
     };
     for (const char* screen : {"", "GameplayAdsPopup", "Store", "Settings", "MarketOverlay",
-                               "GoalsPanel", "StatsPanel"}) {
+                               "GoalsPanel", "StatsPanel", "WelcomeBackPanel"}) {
         GameObject* s = *screen ? e.ActiveScene()->Find("HUD")->Find(screen) : nullptr;
         if (s) {
             s->SetActive(true);
