@@ -164,7 +164,7 @@ TEST_F(WindowSizesTest, GoalsComeAPageAtATimeOnAShortScreen) {
         int w, h;
         size_t pages;
     };
-    for (Case c : {Case{720, 1280, 1}, Case{1280, 720, 1}, Case{480, 480, 2}}) {
+    for (Case c : {Case{720, 1280, 1}, Case{1280, 720, 2}, Case{480, 480, 3}}) {
         Show(c.w, c.h);
         goals->Open();
         Run(0.1);
@@ -183,11 +183,16 @@ TEST_F(WindowSizesTest, GoalsComeAPageAtATimeOnAShortScreen) {
         EXPECT_EQ(pages, c.pages) << c.w << "x" << c.h;
         EXPECT_EQ(seen, std::vector<int>(goals->rows.size(), 1)) << c.w << "x" << c.h;
         EXPECT_EQ(goals->previousPageBtn->ActiveInHierarchy(), c.pages > 1);
-        if (c.pages > 1) {
+        // Back to the first page, where there is no way further back.
+        for (size_t back = 1; back < c.pages; ++back) {
             goals->previousPageBtn->GetComponent<engine::Button>()->Click();
             Run(0.1);
-            EXPECT_TRUE(goals->rows[0]->ActiveInHierarchy());
-            EXPECT_TRUE(goals->title->text.find("1/2") != std::string::npos) << goals->title->text;
+        }
+        EXPECT_TRUE(goals->rows[0]->ActiveInHierarchy());
+        EXPECT_FALSE(goals->previousPageBtn->ActiveInHierarchy());
+        if (c.pages > 1) {
+            const std::string first = "1/" + std::to_string(c.pages);
+            EXPECT_NE(goals->title->text.find(first), std::string::npos) << goals->title->text;
         }
         goals->Close();
         Run(0.1);

@@ -63,7 +63,7 @@ class GoalsPanel : public engine::Component {
     float rowHeight = 50.0f;
     float firstRowY = -96.0f;    // the first row's anchored position
     float cardChrome = 190.0f;   // the card's height without the rows
-    float screenMargin = 20.0f;  // kept clear above and below the card
+    float screenMargin = 100.0f;  // kept clear above and below the card (the banner strip)
     std::string titleText = "Goals";
 
     void Update() override;
