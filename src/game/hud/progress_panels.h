@@ -61,8 +61,8 @@ class GoalsPanel : public engine::Component {
     ObjectRef card, previousPageBtn, nextPageBtn;
     TextRef title;
     float rowHeight = 50.0f;
-    float firstRowY = -96.0f;    // the first row's anchored position
-    float cardChrome = 190.0f;   // the card's height without the rows
+    float firstRowY = -96.0f;     // the first row's anchored position
+    float cardChrome = 190.0f;    // the card's height without the rows
     float screenMargin = 100.0f;  // kept clear above and below the card (the banner strip)
     std::string titleText = "Goals";
 
