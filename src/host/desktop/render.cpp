@@ -109,7 +109,10 @@ void Renderer::Draw(engine::Engine& engine, int windowW, int windowH,
     DrawOverlay(m.flat, m.texts, engine);
 
     // The host's own panels, over everything.
-    m.flat.SetReference(fit_.canvas);
+    // In the overlay's reference pixels, as the host laid them out (the
+    // window's, which a high-density drawable only multiplies).
+    m.flat.SetReference({static_cast<float>(engine.input.screenWidth),
+                         static_cast<float>(engine.input.screenHeight)});
     for (const OverlayPanel& p : panels) {
         FlatDraw d;
         d.color = p.color;
