@@ -35,22 +35,24 @@ GoalState* StateOf(GameConstants& record, const std::string& id) {
     return nullptr;
 }
 
-// The saved state of goal `id`, looked for first at `hint`, which then moves
-// past it: the record's goals are mostly in the designers' order, so a walk
-// over the goals in that order finds each at once. The record holds each
-// goal at most once (its reader refuses one listed twice, and a state is
-// added only for a goal without one), so the first place looked in that
-// holds the goal is its only one.
+// Where the n-th goal's saved state was found last time, looked at first:
+// the record keeps its goals in the order they first moved, which then stays.
+// The record holds each goal at most once (its reader refuses one listed
+// twice, and a state is added only for a goal without one), so the first
+// place looked at that holds the goal is its only one: the hint saves the
+// search, never changes what is found.
+thread_local std::vector<size_t> t_foundAt;
+
 template <typename Goals>
-auto StateAt(Goals& goals, const std::string& id, size_t& hint) -> decltype(&goals[0]) {
-    const size_t n = goals.size();
-    for (size_t k = 0; k < n; ++k) {
-        const size_t i = (hint + k) % n;
+auto StateAt(Goals& goals, const std::string& id, size_t n) -> decltype(&goals[0]) {
+    if (t_foundAt.size() <= n) t_foundAt.resize(n + 1, 0);
+    size_t& hint = t_foundAt[n];
+    if (hint < goals.size() && goals[hint].id == id) return &goals[hint];
+    for (size_t i = 0; i < goals.size(); ++i)
         if (goals[i].id == id) {
-            hint = i + 1;
+            hint = i;
             return &goals[i];
         }
-    }
     return nullptr;
 }
 
@@ -97,17 +99,16 @@ int64_t MeasureGoal(const GoalDef& def, const GameConstants& record) {
 std::vector<GoalView> ViewGoals(const std::vector<GoalDef>& defs, const GameConstants& record) {
     std::vector<GoalView> out;
     out.reserve(defs.size());
-    size_t hint = 0;
-    for (const auto& def : defs)
-        out.push_back(ViewOf(def, record, StateAt(record.goals, def.id, hint)));
+    for (size_t i = 0; i < defs.size(); ++i)
+        out.push_back(ViewOf(defs[i], record, StateAt(record.goals, defs[i].id, i)));
     return out;
 }
 
 bool RefreshGoals(const std::vector<GoalDef>& defs, GameConstants& record) {
     bool claimable = false;
-    size_t hint = 0;
-    for (const auto& def : defs) {
-        GoalState* saved = StateAt(record.goals, def.id, hint);
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const GoalDef& def = defs[i];
+        GoalState* saved = StateAt(record.goals, def.id, i);
         const GoalView v = ViewOf(def, record, saved);
         if (!saved && v.progress > 0) {
             record.goals.push_back({def.id, 0, false});
