@@ -212,7 +212,10 @@ try {
   // on their own: sells the box until a machine is affordable, then buys one.
   const kTutorialSteps = 4;
   const tapped = [];
-  for (let poll = 0; poll < 160; ++poll) {
+  // Bounded by time, not by polls: on a loaded machine the software-rendered
+  // game runs slowly and each sale takes longer in real time.
+  const tutorialDeadline = Date.now() + 150000;
+  while (Date.now() < tutorialDeadline) {
     const target = await page.evaluate((steps) => {
       const ui = window.confectory.ui();
       const s = window.confectory.state();
