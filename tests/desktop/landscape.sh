@@ -61,14 +61,7 @@ try:
     d = g.wait(lambda d: True)
     check_layout(d, "landscape store")
     on_window(d, "landscape store")
-    for attempt in range(3):  # a click that lands mid-frame can be missed: try again
-        g.click("CloseBtn")
-        try:
-            g.wait(lambda d: g.control("SellBtn", d) is not None, 8, "the factory again")
-            break
-        except SystemExit:
-            if attempt == 2:
-                raise
+    g.close_panel("CloseBtn")
 
     price = g.control("AddMachineBtn")["text"]
     g.click("AddMachineBtn")

@@ -56,6 +56,18 @@ class Game:
         r = self.control(name, d)["rect"]
         self.click_at(r[0] + r[2] // 2, r[1] + r[3] // 2)
 
+    def close_panel(self, closer):
+        """Click a panel's close control until the factory shows again (a
+        click that lands mid-frame can be missed: three tries)."""
+        for attempt in range(3):
+            self.click(closer)
+            try:
+                self.wait(lambda d: self.control("SellBtn", d) is not None, 8, "the factory again")
+                return
+            except SystemExit:
+                if attempt == 2:
+                    raise
+
     def click_at(self, x, y):
         if self.window is None:
             out = subprocess.run(["xdotool", "search", "--sync", "--name", "^Confectory$"],

@@ -38,14 +38,7 @@ try:
         d = g.wait(lambda d: g.control(closer, d) is not None, 20, closer)
         check_layout(d, "%s %s" % (size, name))
         shot(name)
-        for attempt in range(3):  # a click that lands mid-frame can be missed: try again
-            g.click(closer)
-            try:
-                g.wait(lambda d: g.control("SellBtn", d) is not None, 8, "the factory again")
-                break
-            except SystemExit:
-                if attempt == 2:
-                    raise
+        g.close_panel(closer)
         time.sleep(0.8)
 finally:
     g.quit()

@@ -160,14 +160,7 @@ try:
             for k in range(8):
                 time.sleep(2.0)
                 shot(g, "08-market-buyer-%d" % k)
-        for attempt in range(3):  # a click that lands mid-frame can be missed: try again
-            g.click(closer)
-            try:
-                g.wait(lambda d: g.control("SellBtn", d) is not None, 8, "the factory again")
-                break
-            except SystemExit:
-                if attempt == 2:
-                    raise
+        g.close_panel(closer)
         time.sleep(0.8)
 
     # The boosts, one after the other: the sandbox advert, then each boost running.
