@@ -189,10 +189,6 @@ struct BulletWorld::Entry {
     int part = -1;                // its child index in the pile's compound shape
     btTransform written;          // the body's placement as last put into the scene
     bool hasWritten = false;
-    // Whether a component of the object has contact calls, as of the object's
-    // component count `listenSeen` (a new component asks again).
-    size_t listenSeen = static_cast<size_t>(-1);
-    bool listens = false;
 };
 
 // One compound static body per pile and surface (friction, bounciness): the
@@ -740,16 +736,9 @@ void BulletWorld::CollectContacts() {
     // Touches are followed only where a component of either collider's object
     // has contact or trigger calls: most pairs (product on product, product on
     // the pile) have none and cost nothing more here.
-    auto listens = [](Entry* e) {
+    auto listens = [](const Entry* e) {
         const GameObject* obj = e ? e->object.get() : nullptr;
-        if (!obj) return false;
-        const auto& comps = obj->Components();
-        if (comps.size() != e->listenSeen) {
-            e->listenSeen = comps.size();
-            e->listens = std::any_of(comps.begin(), comps.end(),
-                                     [](const auto& c) { return c->wantsContacts; });
-        }
-        return e->listens;
+        return obj && obj->HasContactListeners();
     };
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = d->getManifoldByIndexInternal(i);
@@ -767,7 +756,9 @@ void BulletWorld::CollectContacts() {
             if (pt.getDistance() >= kTouchSlop) continue;
             Entry* a = entryOf(b0, pt.m_index0);
             Entry* b = entryOf(b1, pt.m_index1);
-            if (a && b && (listens(a) || listens(b))) touchingNow_.push_back(PairKey(a->id, b->id));
+            // Bodies of their own passed the test above; a pile's part asks for itself.
+            if (a && b && (!piled || listens(a) || listens(b)))
+                touchingNow_.push_back(PairKey(a->id, b->id));
             // A body of its own has one collider: one touching point tells.
             if (!piled) break;
         }

@@ -221,6 +221,7 @@ glm::vec3 GameObject::InverseTransformPoint(const glm::vec3& world) const {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->SetOwner(this);
+    if (raw->wantsContacts) ++contactListeners_;
     components_.push_back(std::move(component));
     if (auto* e = Engine::CurrentOrNull()) e->RegisterComponent(raw);
 }
@@ -228,7 +229,9 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 void GameObject::DetachComponent(Component* component) {
     auto it = std::find_if(components_.begin(), components_.end(),
                            [&](auto& c) { return c.get() == component; });
-    if (it != components_.end()) components_.erase(it);
+    if (it == components_.end()) return;
+    if ((*it)->wantsContacts) --contactListeners_;
+    components_.erase(it);
 }
 
 void GameObject::KillTree() {

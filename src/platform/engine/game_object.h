@@ -97,6 +97,8 @@ class GameObject final : public Object {
     template <typename T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Whether a component here has contact or trigger calls (kept as they come and go).
+    bool HasContactListeners() const { return contactListeners_ > 0; }
 
     // Internal: called by the engine.
     void Attach(std::unique_ptr<Component> component);
@@ -117,6 +119,7 @@ class GameObject final : public Object {
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    size_t contactListeners_ = 0;
 };
 
 template <typename T>
