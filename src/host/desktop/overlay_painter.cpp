@@ -52,12 +52,9 @@ struct OverlayPass {
                 engine::LayoutChild({parent.x, parent.y, parent.w, parent.h}, *go, scale);
             rect = {r.x, r.y, r.w, r.h};
         }
-        auto* button = go->GetComponent<engine::Button>();
         auto* image = go->GetComponent<engine::Image>();
         if (image && image->Enabled()) {
-            glm::vec4 color = image->color;
-            if (button && button->Enabled() && !button->interactable)
-                color = {color.r * 0.55f, color.g * 0.55f, color.b * 0.55f, color.a * 0.8f};
+            const glm::vec4 color = engine::DimmedImageColor(*go, *image);
             FlatDraw d;
             d.color = color;
             d.radius = std::min(image->cornerRadius * flat.ScaleY(),
@@ -83,8 +80,7 @@ struct OverlayPass {
             if (look) DrawParts(flat, shown, *look, color);
         }
         if (auto* text = go->GetComponent<engine::Text>(); text && text->Enabled()) {
-            glm::vec4 c = text->color;
-            if (button && button->Enabled() && !button->interactable) c.a *= 0.6f;
+            const glm::vec4 c = engine::DrawnTextColor(*go, *text);
             flat.DrawText(texts, text->text, text->fontSize * scale.y, c, text->bold, text->align,
                           flat.ToWindow(rect));
         }

@@ -201,11 +201,16 @@ std::optional<UiRect> PictureRect(const Node& n, const Image& image) {
 
 }  // namespace
 
-glm::vec4 DrawnImageColor(const GameObject& widget, const Image& image) {
+glm::vec4 DimmedImageColor(const GameObject& widget, const Image& image) {
     glm::vec4 color = image.color;
     auto* button = widget.GetComponent<Button>();
     if (button && button->Enabled() && !button->interactable)
         color = {color.r * 0.55f, color.g * 0.55f, color.b * 0.55f, color.a * 0.8f};
+    return color;
+}
+
+glm::vec4 DrawnImageColor(const GameObject& widget, const Image& image) {
+    glm::vec4 color = DimmedImageColor(widget, image);
     if (!image.sprite.empty())
         if (const SpriteLook* look = Sprites::Find(image.sprite)) color *= look->fill;
     return color;

@@ -133,7 +133,9 @@ inline constexpr glm::vec3 kUiBackdrop{0.5f, 0.5f, 0.5f};
 std::vector<Control> VisibleControls(Engine& engine, const TextMeasure& measure);
 
 // The colours a host draws a widget's picture and text in: a button that is
-// not interactable dims both.
+// not interactable dims both. DimmedImageColor is the picture's colour before
+// its sprite's fill tints it (what a sprite's parts are drawn in).
+glm::vec4 DimmedImageColor(const GameObject& widget, const Image& image);
 glm::vec4 DrawnImageColor(const GameObject& widget, const Image& image);
 glm::vec4 DrawnTextColor(const GameObject& widget, const Text& text);
 // `src` blended over the opaque `dst` by its alpha.
