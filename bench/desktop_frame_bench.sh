@@ -43,12 +43,12 @@ for r in $(seq 1 "$rounds"); do
     b=$(floor)
     ratio=$(awk -v a="$a" -v b="$b" -v g="$g" 'BEGIN { printf "%.2f", g / ((a + b) / 2) }')
     echo "$r | $a, $b | $g | $ratio"
-    echo "$ratio $g $a $b" >>"$work/ratios"
+    echo "$ratio" >>"$work/ratios"
 done
 grep -h "resident memory" "$work/game.out" || true
 sort -n "$work/ratios" | awk -v load="$load_before" -v now="$(cut -d' ' -f1-3 /proc/loadavg)" \
     -v size="$size" -v frames="$frames" '
-    { r[NR] = $1; g[NR] = $2; f[NR] = ($3 + $4) / 2 }
+    { r[NR] = $1 }
     END {
         m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
         printf "game frame / clear-and-present floor at %s, %d rounds of %d frames: %.2f (%.2f to %.2f)\n",
