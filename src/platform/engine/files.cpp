@@ -427,10 +427,17 @@ Status WriteAllTextAtomic(const fs::path& path, const std::string& text) {
     return Status::Ok();
 }
 
-fs::path BackupPath(const fs::path& path, int n) {
-    fs::path p = WriteTarget(path);
+namespace {
+// The n-th backup of a write target already resolved (WriteTarget).
+fs::path BackupOfTarget(const fs::path& target, int n) {
+    fs::path p = target;
     p += ".backup-" + std::to_string(n);
     return p;
+}
+}  // namespace
+
+fs::path BackupPath(const fs::path& path, int n) {
+    return BackupOfTarget(WriteTarget(path), n);
 }
 
 namespace {
@@ -458,14 +465,14 @@ Status RotateBackups(const fs::path& path, int keep) {
     if (!current) return Error{current.error()};
     if (!*current || keep < 1) return Status::Ok();
     for (int i = 1; i <= keep; ++i)
-        if (auto b = RegularOrNothing(BackupPath(path, i)); !b) return Error{b.error()};
+        if (auto b = RegularOrNothing(BackupOfTarget(target, i)); !b) return Error{b.error()};
     for (int i = keep - 1; i >= 1; --i) {
-        const fs::path from = BackupPath(path, i);
-        const fs::path to = BackupPath(path, i + 1);
+        const fs::path from = BackupOfTarget(target, i);
+        const fs::path to = BackupOfTarget(target, i + 1);
         if (::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT)
             return Error{Describe(from, "cannot rotate: " + ErrnoText())};
     }
-    const fs::path newest = BackupPath(path, 1);
+    const fs::path newest = BackupOfTarget(target, 1);
     ::unlink(newest.c_str());  // the one backup of 1, when `keep` is 1
     if (::link(target.c_str(), newest.c_str()) == 0) return Status::Ok();
     // No hard links here: a copy.
