@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,6 +70,45 @@ TEST(DesktopLayout, GameAreaKeepsPortraitShapeCentred) {
     EXPECT_FLOAT_EQ(tall.w, 360);
     EXPECT_FLOAT_EQ(tall.h, 640);
     EXPECT_FLOAT_EQ(tall.y, 180);
+}
+
+// Every pixel of the area is in exactly one uncovered rectangle unless a
+// cover hides it, and then in none; checked on hand-picked and on random
+// covers (overlapping, touching, outside the area).
+TEST(DesktopLayout, UncoveredPartsTileWhatNoCoverHides) {
+    const Rect area{2, 3, 24, 20};
+    auto check = [&](const std::vector<Rect>& covers) -> size_t {
+        const std::vector<Rect> parts = desktop::Uncovered(area, covers);
+        int wrong = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const glm::vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+                auto in = [&](const Rect& r) {
+                    return p.x > r.x && p.x < r.x + r.w && p.y > r.y && p.y < r.y + r.h;
+                };
+                const bool hidden = std::any_of(covers.begin(), covers.end(), in);
+                const auto count = std::count_if(parts.begin(), parts.end(), in);
+                if (count != (in(area) && !hidden ? 1 : 0) && wrong++ == 0)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " in " << count << " parts";
+            }
+        return parts.size();
+    };
+    EXPECT_EQ(check({}), 1u);
+    EXPECT_EQ(check({area}), 0u);
+    EXPECT_EQ(check({{10, 10, 4, 4}}), 4u);              // a hole: left, below, above, right
+    EXPECT_EQ(check({{0, 0, 10, 40}}), 1u);              // a bar down the left side
+    EXPECT_EQ(check({{5, 5, 4, 4}, {9, 5, 4, 4}}), 4u);  // side by side: one hole
+    check({{5, 5, 6, 6}, {8, 8, 6, 6}, {-4, 20, 50, 9}, {30, 0, 5, 5}});
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<Rect> covers(static_cast<size_t>(next(7)));
+        for (Rect& c : covers) c = {next(30) - 2, next(30) - 2, next(12) + 1, next(12) + 1};
+        check(covers);
+    }
 }
 
 TEST(DesktopLayout, TheOverlayTakesTheWindowsShapeAtTwoThirdsOrMore) {

@@ -85,6 +85,9 @@ std::string FlatPainter::Init() {
 
 void FlatPainter::BeginFrame(int windowW, int windowH, const Rect& area) {
     area_ = area;
+    kept_.clear();
+    opaque_.clear();
+    recording_ = false;
     screen_ = glm::ortho(0.0f, static_cast<float>(windowW), 0.0f, static_cast<float>(windowH));
 }
 
@@ -93,11 +96,44 @@ void FlatPainter::SetReference(glm::vec2 reference) {
     sy_ = area_.h / reference.y;
 }
 
+void FlatPainter::Replay() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const Kept& k : kept_) Draw(k.matrix, k.corners, k.draw, k.uv);
+    kept_.clear();
+}
+
+std::vector<Rect> FlatPainter::Hiding(const Rect& clip, float margin) const {
+    std::vector<Rect> out;
+    auto add = [&](const Rect& r, float insetX, float insetY) {
+        const float x0 = std::ceil(std::max(r.x + insetX, clip.x));
+        const float y0 = std::ceil(std::max(r.y + insetY, clip.y));
+        const float x1 = std::floor(std::min(r.x + r.w - insetX, clip.x + clip.w));
+        const float y1 = std::floor(std::min(r.y + r.h - insetY, clip.y + clip.h));
+        if (x1 > x0 && y1 > y0) out.push_back({x0, y0, x1 - x0, y1 - y0});
+    };
+    // A rounded rectangle as a cross of two: its corners stay shown.
+    for (const auto& [r, radius] : opaque_) {
+        add(r, radius + margin, margin);
+        if (radius > 0.0f) add(r, margin, radius + margin);
+    }
+    return out;
+}
+
 void FlatPainter::Quad(const glm::mat4& matrix, const std::array<glm::vec3, 4>& corners,
                        const FlatDraw& d, glm::vec4 uv) {
     // The shader discards what is this clear: an invisible quad (a faded-out
     // film over the whole window) costs nothing when it is not drawn.
     if (d.color.a <= 0.002f) return;
+    if (recording_) {
+        kept_.push_back({matrix, corners, d, uv});
+        return;
+    }
+    Draw(matrix, corners, d, uv);
+}
+
+void FlatPainter::Draw(const glm::mat4& matrix, const std::array<glm::vec3, 4>& corners,
+                       const FlatDraw& d, glm::vec4 uv) {
     const size_t kind = (d.texture ? kTextured : 0u) | (d.radius > 0.0f ? kRounded : 0u) |
                         (d.radial >= 0.0f ? kRadial : 0u);
     const GLuint program = programs_[kind];
@@ -122,6 +158,9 @@ void FlatPainter::Quad(const glm::mat4& matrix, const std::array<glm::vec3, 4>& 
 void FlatPainter::ScreenRect(const Rect& r, FlatDraw d, glm::vec4 uv) {
     if (r.w <= 0 || r.h <= 0) return;
     d.rectSize = {r.w, r.h};
+    // Fully opaque, untextured and whole: nothing under it shows.
+    if (recording_ && d.color.a >= 1.0f && !d.texture && d.radial < 0.0f)
+        opaque_.emplace_back(r, d.radius);
     Quad(screen_,
          {glm::vec3{r.x, r.y, 0},
           {r.x + r.w, r.y, 0},

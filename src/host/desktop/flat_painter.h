@@ -5,6 +5,7 @@
 #include <array>
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 #include "host/desktop/gl.h"  // the one GL header
 #include "host/desktop/gl_program.h"
@@ -40,6 +41,17 @@ class FlatPainter {
     std::string Init();
     // The window's size and the game area in it, for this frame.
     void BeginFrame(int windowW, int windowH, const Rect& area);
+    // While recording, quads are kept rather than drawn, and the opaque
+    // rectangles among them noted; Replay draws what was kept, in order.
+    // The overlay is recorded before the 3D picture is drawn, so the 3D view
+    // can leave out what the overlay will hide.
+    void Record(bool on) { recording_ = on; }
+    void Replay();
+    // The recorded rectangles' parts that hide whatever is under them and
+    // whatever lies within `margin` window pixels of them (their rounded
+    // corners and soft rims left out), in window pixels clipped to `clip`
+    // and rounded inwards to whole pixels.
+    std::vector<Rect> Hiding(const Rect& clip, float margin) const;
     // The reference resolution that following reference rectangles are in.
     void SetReference(glm::vec2 reference);
 
@@ -66,6 +78,17 @@ class FlatPainter {
   private:
     // Programs by kind of quad: the sum of the kinds below that it is.
     static constexpr size_t kTextured = 1, kRounded = 2, kRadial = 4;
+    struct Kept {
+        glm::mat4 matrix;
+        std::array<glm::vec3, 4> corners;
+        FlatDraw draw;
+        glm::vec4 uv;
+    };
+    void Draw(const glm::mat4& matrix, const std::array<glm::vec3, 4>& corners, const FlatDraw& d,
+              glm::vec4 uv);
+    bool recording_ = false;
+    std::vector<Kept> kept_;
+    std::vector<std::pair<Rect, float>> opaque_;  // a rectangle and its corner radius
     std::array<GLuint, 8> programs_{};
     GLuint quadVao_ = 0;
     Uniforms u_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace desktop {
 
@@ -98,6 +99,57 @@ inline Rect LinearFill(const Rect& r, bool horizontal, float amount) {
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (horizontal) return {r.x, r.y, r.w * amount, r.h};
     return {r.x, r.y, r.w, r.h * amount};
+}
+
+// What of `area` no rectangle of `covers` hides, as rectangles that do not
+// overlap: the area cut into columns at every cover's sides, each column's
+// open stretches, and the stretches of neighbouring columns that line up
+// joined into one. Covers may overlap and reach outside the area.
+inline std::vector<Rect> Uncovered(const Rect& area, const std::vector<Rect>& covers) {
+    const float x0 = area.x, x1 = area.x + area.w, y0 = area.y, y1 = area.y + area.h;
+    std::vector<Rect> inside;
+    std::vector<float> xs{x0, x1};
+    for (const Rect& c : covers) {
+        const Rect r{std::max(c.x, x0), std::max(c.y, y0), 0, 0};
+        const float r1 = std::min(c.x + c.w, x1), t1 = std::min(c.y + c.h, y1);
+        if (r1 <= r.x || t1 <= r.y) continue;
+        inside.push_back({r.x, r.y, r1 - r.x, t1 - r.y});
+        xs.push_back(r.x);
+        xs.push_back(r1);
+    }
+    std::vector<Rect> out;
+    if (area.w <= 0 || area.h <= 0) return out;
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::vector<size_t> open;  // rectangles of `out` that reach the last column's right side
+    std::vector<std::pair<float, float>> spans;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        const float a = xs[i], b = xs[i + 1];
+        spans.clear();
+        for (const Rect& c : inside)
+            if (c.x <= a && c.x + c.w >= b) spans.emplace_back(c.y, c.y + c.h);
+        std::sort(spans.begin(), spans.end());
+        std::vector<size_t> next;
+        float y = y0;
+        auto emit = [&](float from, float to) {
+            if (to <= from) return;
+            for (size_t k : open)
+                if (out[k].y == from && out[k].y + out[k].h == to) {
+                    out[k].w = b - out[k].x;
+                    next.push_back(k);
+                    return;
+                }
+            next.push_back(out.size());
+            out.push_back({a, from, b - a, to - from});
+        };
+        for (const auto& [lo, hi] : spans) {
+            emit(y, lo);
+            y = std::max(y, hi);
+        }
+        emit(y, y1);
+        open.swap(next);
+    }
+    return out;
 }
 
 }  // namespace desktop

@@ -110,8 +110,6 @@ void DrawOverlay(FlatPainter& flat, TextCache& texts, engine::Engine& engine) {
         for (auto& root : s->Roots()) find(root.get());
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Entry& a, const Entry& b) { return a.order < b.order; });
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     OverlayPass pass{flat, texts};
     for (auto& c : canvases) {
         flat.SetReference(c.reference);

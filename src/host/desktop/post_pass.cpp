@@ -1,16 +1,30 @@
 #include "host/desktop/post_pass.h"
 
+#include <algorithm>
+
 namespace desktop {
 
 namespace {
 
-// A triangle over the whole viewport, from the vertex index alone.
+// Triangles in viewport units (0 to 1). NEAR puts them at the nearest
+// depth, to hide what is under them; otherwise at the middle one.
 const char* kPostVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
 out vec2 vUv;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+    vUv = aPos;
+#ifdef NEAR
+    gl_Position = vec4(aPos * 2.0 - 1.0, -1.0, 1.0);
+#else
+    gl_Position = vec4(aPos * 2.0 - 1.0, 0.0, 1.0);
+#endif
+}
+)";
+
+const char* kNearFragment = R"(#version 330 core
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(0.0);
 }
 )";
 
@@ -68,9 +82,25 @@ void main() {
 
 PostPass::~PostPass() {
     Release();
-    glDeleteVertexArrays(1, &vao_);
+    for (Shapes* s : {&hidden_, &shown_}) {
+        glDeleteVertexArrays(1, &s->vao);
+        glDeleteBuffers(1, &s->vbo);
+    }
     glDeleteProgram(program_);
     glDeleteProgram(edges_);
+    glDeleteProgram(near_);
+}
+
+void PostPass::Shapes::Set(const std::vector<Rect>& rects, float w, float h) {
+    xy.clear();
+    for (const Rect& r : rects) {
+        const float x0 = r.x / w, y0 = r.y / h, x1 = (r.x + r.w) / w, y1 = (r.y + r.h) / h;
+        xy.insert(xy.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+    }
+    count = static_cast<GLsizei>(xy.size() / 2);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(xy.size() * sizeof(float)), xy.data(),
+                 GL_STREAM_DRAW);
 }
 
 void PostPass::Release() {
@@ -87,7 +117,17 @@ std::string PostPass::Init() {
     if (!error.empty()) return error;
     edges_ = LinkProgram(kPostVertex, WithDefine(kPostFragment, "EDGES").c_str(), error);
     if (!error.empty()) return error;
-    glGenVertexArrays(1, &vao_);  // core profiles draw only with a vertex array bound
+    near_ = LinkProgram(WithDefine(kPostVertex, "NEAR").c_str(), kNearFragment, error);
+    if (!error.empty()) return error;
+    for (Shapes* s : {&hidden_, &shown_}) {
+        glGenVertexArrays(1, &s->vao);
+        glGenBuffers(1, &s->vbo);
+        glBindVertexArray(s->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, s->vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), BufferOffset(0));
+    }
+    glBindVertexArray(0);
     return {};
 }
 
@@ -113,6 +153,28 @@ void PostPass::Begin(int w, int h) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, w_, h_);
+    hiddenRects_.clear();
+}
+
+void PostPass::Hide(const std::vector<Rect>& hidden) {
+    const Rect all{0, 0, static_cast<float>(w_), static_cast<float>(h_)};
+    hiddenRects_.clear();
+    for (const Rect& r : hidden) {
+        const float x0 = std::max(r.x, 0.0f), y0 = std::max(r.y, 0.0f);
+        const float x1 = std::min(r.x + r.w, all.w), y1 = std::min(r.y + r.h, all.h);
+        if (x1 > x0 && y1 > y0) hiddenRects_.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    if (hiddenRects_.empty()) return;
+    hidden_.Set(hiddenRects_, all.w, all.h);
+    glUseProgram(near_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glBindVertexArray(hidden_.vao);
+    glDrawArrays(GL_TRIANGLES, 0, hidden_.count);
+    glBindVertexArray(0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void PostPass::End(int x, int y) {
@@ -121,8 +183,10 @@ void PostPass::End(int x, int y) {
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, color_);
-    glBindVertexArray(vao_);
-    // The copy, marking the edges: every pixel written, depth included.
+    const auto w = static_cast<float>(w_), h = static_cast<float>(h_);
+    shown_.Set(Uncovered({0, 0, w, h}, hiddenRects_), w, h);
+    glBindVertexArray(shown_.vao);
+    // The copy, marking the edges: every pixel shown written, depth included.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
     glDepthMask(GL_TRUE);
@@ -141,7 +205,7 @@ void PostPass::Run(GLuint program) {
     glUniform1i(u_(program, "uScene"), 0);
     glUniform2f(u_(program, "uTexel"), 1.0f / static_cast<float>(w_),
                 1.0f / static_cast<float>(h_));
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, shown_.count);
 }
 
 }  // namespace desktop

@@ -6,9 +6,11 @@
 // four samples' memory and resolve on every pixel, with a copy that marks
 // the edge pixels and a filter that runs on those alone.
 #include <string>
+#include <vector>
 
 #include "host/desktop/gl.h"  // the one GL header
 #include "host/desktop/gl_program.h"
+#include "host/desktop/layout.h"
 
 namespace desktop {
 
@@ -22,15 +24,28 @@ class PostPass {
     std::string Init();
     // Binds the off-screen target (resized to w x h) with the viewport over it.
     void Begin(int w, int h);
-    // Draws the target, anti-aliased, into the window's framebuffer at (x, y);
-    // leaves the window's framebuffer bound. Overwrites the window's depth
-    // over that rectangle (its edge marks).
+    // Marks rectangles of the target (its pixels) as hidden by what will be
+    // drawn over the window there: its depth is set to the nearest, so no
+    // solid is shaded there. Call after clearing the target.
+    void Hide(const std::vector<Rect>& hidden);
+    // Draws the target, anti-aliased, into the window's framebuffer at (x, y),
+    // but for the rectangles given to Hide; leaves the window's framebuffer
+    // bound. Overwrites the window's depth where it draws (its edge marks).
     void End(int x, int y);
 
   private:
+    // A vertex array over a buffer of triangles in viewport units (0 to 1).
+    struct Shapes {
+        GLuint vao = 0, vbo = 0;
+        GLsizei count = 0;
+        std::vector<float> xy;
+        void Set(const std::vector<Rect>& rects, float w, float h);
+    };
     void Release();
     void Run(GLuint program);
-    GLuint program_ = 0, edges_ = 0, vao_ = 0;
+    GLuint program_ = 0, edges_ = 0, near_ = 0;
+    Shapes hidden_, shown_;
+    std::vector<Rect> hiddenRects_;
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
     int w_ = 0, h_ = 0;
     Uniforms u_;

@@ -85,29 +85,10 @@ void Renderer::Draw(engine::Engine& engine, int windowW, int windowH,
     area_ = fit_.viewArea;
     m.flat.BeginFrame(windowW, windowH, fit_.canvasArea);
 
-    glViewport(0, 0, windowW, windowH);
-    glDisable(GL_SCISSOR_TEST);
-    glm::vec4 sky;
-    const View3D view = m.scene.SetCamera(engine, area_.w / std::max(area_.h, 1.0f), area_.h, sky);
-    // The bars beside the 3D view; the view itself is drawn whole.
-    if (area_.w < static_cast<float>(windowW) || area_.h < static_cast<float>(windowH))
-        DrawBackdrop(windowW, windowH, sky);
-    const auto ax = static_cast<GLint>(area_.x), ay = static_cast<GLint>(area_.y);
-    const auto aw = static_cast<GLsizei>(area_.w), ah = static_cast<GLsizei>(area_.h);
-    // The 3D picture, off screen, then anti-aliased into the game area.
-    m.post.Begin(aw, ah);
-    glClearColor(sky.r, sky.g, sky.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m.scene.Draw(engine, view);
-    DrawWorldMarks(m.flat, m.texts, view, engine.GameTime(), m.scene.Bursts(), m.scene.Labels());
-    m.post.End(ax, ay);
-    glViewport(0, 0, windowW, windowH);
-    glEnable(GL_SCISSOR_TEST);
-    const Rect& c = fit_.canvasArea;
-    glScissor(static_cast<GLint>(c.x), static_cast<GLint>(c.y), static_cast<GLsizei>(c.w),
-              static_cast<GLsizei>(c.h));
+    // The overlay first, kept to be drawn last: what its opaque panels hide
+    // of the 3D view is neither shaded nor anti-aliased.
+    m.flat.Record(true);
     DrawOverlay(m.flat, m.texts, engine);
-
     // The host's own panels, over everything.
     // In the overlay's reference pixels, as the host laid them out (the
     // window's, which a high-density drawable only multiplies).
@@ -122,6 +103,39 @@ void Renderer::Draw(engine::Engine& engine, int windowW, int windowH,
         m.flat.DrawText(m.texts, p.text, p.fontSize, p.textColor, p.bold, engine::TextAlign::Center,
                         w);
     }
+    m.flat.Record(false);
+
+    glViewport(0, 0, windowW, windowH);
+    glDisable(GL_SCISSOR_TEST);
+    glm::vec4 sky;
+    const View3D view = m.scene.SetCamera(engine, area_.w / std::max(area_.h, 1.0f), area_.h, sky);
+    // The bars beside the 3D view; the view itself is drawn whole.
+    if (area_.w < static_cast<float>(windowW) || area_.h < static_cast<float>(windowH))
+        DrawBackdrop(windowW, windowH, sky);
+    const auto ax = static_cast<GLint>(area_.x), ay = static_cast<GLint>(area_.y);
+    const auto aw = static_cast<GLsizei>(area_.w), ah = static_cast<GLsizei>(area_.h);
+    const Rect& c = fit_.canvasArea;
+    // The anti-aliasing reads up to five pixels around each one it writes:
+    // a pixel that close to a hidden one is kept, under the panel's rim.
+    constexpr float kFilterReach = 6.0f;
+    std::vector<Rect> hidden = m.flat.Hiding(c, kFilterReach);
+    for (Rect& r : hidden) {
+        r.x -= static_cast<float>(ax);
+        r.y -= static_cast<float>(ay);
+    }
+    // The 3D picture, off screen, then anti-aliased into the game area.
+    m.post.Begin(aw, ah);
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m.post.Hide(hidden);
+    m.scene.Draw(engine, view);
+    DrawWorldMarks(m.flat, m.texts, view, engine.GameTime(), m.scene.Bursts(), m.scene.Labels());
+    m.post.End(ax, ay);
+    glViewport(0, 0, windowW, windowH);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(c.x), static_cast<GLint>(c.y), static_cast<GLsizei>(c.w),
+              static_cast<GLsizei>(c.h));
+    m.flat.Replay();
     glDisable(GL_SCISSOR_TEST);
 }
 
