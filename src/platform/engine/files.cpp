@@ -237,55 +237,68 @@ Status WriteAll(int fd, const std::string& text, const fs::path& target) {
 }
 }  // namespace
 
-Status WriteAllText(const fs::path& path, const std::string& text) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+namespace {
+// What OpenRegular says when it gives no descriptor.
+struct OpenTexts {
+    const char* refused;     // a file that is not a regular one: "not written"
+    const char* kindPrefix;  // before what it is instead: "" or "the lock file "
+    const char* cannot;      // an open that failed: "cannot open for writing: "
+    fs::path failedAt;       // where that failure is said to be
+};
+
+// A regular file kept open, with what fstat said of it.
+struct RegularFile {
+    int fd;
+    struct stat st;
+};
+
+// Opens (creating) `path` with `flags` without following a final link and
+// without waiting on a FIFO; only a regular file is kept open. Writes to a
+// regular file never block: the descriptor is a plain one from here on.
+Result<RegularFile> OpenRegular(const fs::path& path, int flags, const OpenTexts& say) {
+    const int fd =
+        ::open(path.c_str(), flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int err = errno;
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            return Error{Describe(path, NotRegularText(st.st_mode, "not written"))};
-        return Error{Describe(path, std::string("cannot open for writing: ") + std::strerror(err))};
+            return Error{Describe(path, say.kindPrefix + NotRegularText(st.st_mode, say.refused))};
+        return Error{Describe(say.failedAt, say.cannot + std::string(std::strerror(err)))};
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        std::string why = ErrnoText();
+        ::close(fd);
+        return Error{Describe(say.failedAt, say.cannot + why)};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Error{Describe(path, say.kindPrefix + NotRegularText(st.st_mode, say.refused))};
+    }
+    ::fcntl(fd, F_SETFL, flags);
+    return RegularFile{fd, st};
+}
+
+// Opens `path` for appending (see OpenRegular).
+Result<int> OpenRegularForAppend(const fs::path& path) {
+    auto file = OpenRegular(path, O_WRONLY | O_APPEND,
+                            {"not written", "", "cannot open for appending: ", path});
+    if (!file) return Error{file.error()};
+    return file->fd;
+}
+}  // namespace
+
+Status WriteAllText(const fs::path& path, const std::string& text) {
+    auto file = OpenRegular(path, O_WRONLY, {"not written", "", "cannot open for writing: ", path});
+    if (!file) return Error{file.error()};
     struct FdCloser {
         int fd;
         ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return Error{Describe(path, "cannot open for writing: " + ErrnoText())};
-    if (!S_ISREG(st.st_mode))
-        return Error{Describe(path, NotRegularText(st.st_mode, "not written"))};
-    ::fcntl(fd, F_SETFL, O_WRONLY);
-    if (::ftruncate(fd, 0) != 0) return Error{Describe(path, "cannot empty it: " + ErrnoText())};
-    return WriteAll(fd, text, path);
+    } closer{file->fd};
+    if (::ftruncate(file->fd, 0) != 0)
+        return Error{Describe(path, "cannot empty it: " + ErrnoText())};
+    return WriteAll(file->fd, text, path);
 }
-
-namespace {
-// Opens `path` for appending without following a final link and without
-// waiting on a FIFO; only a regular file is kept open.
-Result<int> OpenRegularForAppend(const fs::path& path) {
-    int fd = ::open(path.c_str(),
-                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int err = errno;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            return Error{Describe(path, NotRegularText(st.st_mode, "not written"))};
-        return Error{
-            Describe(path, std::string("cannot open for appending: ") + std::strerror(err))};
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const mode_t mode = st.st_mode;
-        ::close(fd);
-        return Error{Describe(path, NotRegularText(mode, "not written"))};
-    }
-    // Writes to a regular file never block; a plain descriptor from here on.
-    ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
-    return fd;
-}
-
-}  // namespace
 
 Status AppendText(const fs::path& path, const std::string& text, uint64_t rotateAt) {
     if (Status s = CheckLockedFolder(FolderOf(path)); !s) return s;
@@ -544,21 +557,10 @@ namespace {
 // Opens and locks `dir`'s lock file; `why` says what is in use when it is taken.
 Result<DataDirectoryLock::Held> LockFolder(const fs::path& dir, const std::string& inUse) {
     const fs::path file = dir / DataDirectoryLock::kFileName;
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int err = errno;
-        struct stat st {};
-        if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            return Error{Describe(file, "the lock file " + NotRegularText(st.st_mode, "refused"))};
-        return Error{
-            Describe(dir, std::string("cannot open the lock file: ") + std::strerror(err))};
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const mode_t mode = st.st_mode;
-        ::close(fd);
-        return Error{Describe(file, "the lock file " + NotRegularText(mode, "refused"))};
-    }
+    auto lockFile = OpenRegular(file, O_RDWR,
+                                {"refused", "the lock file ", "cannot open the lock file: ", dir});
+    if (!lockFile) return Error{lockFile.error()};
+    const auto [fd, st] = *lockFile;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         std::string why =
