@@ -171,6 +171,16 @@ TEST(DesktopLayout, WindowPointsMapThroughTheLetterbox) {
     glm::vec2 c = desktop::WindowToReference({area.x + area.w / 2, 500}, 1000, area, {720, 1280});
     EXPECT_NEAR(c.x, 360, 1e-3);
     EXPECT_NEAR(c.y, 640, 1e-3);
+    // And back: the dumps' window points are where a click finds the same place.
+    for (glm::vec2 w : {glm::vec2{area.x, 0}, glm::vec2{area.x + 37, 811}}) {
+        const glm::vec2 back = desktop::ReferenceToWindow(
+            desktop::WindowToReference(w, 1000, area, {720, 1280}), 1000, area, {720, 1280});
+        EXPECT_NEAR(back.x, w.x, 1e-3);
+        EXPECT_NEAR(back.y, w.y, 1e-3);
+    }
+    const glm::vec2 size = desktop::ReferenceSizeToWindow({720, 1280}, area, {720, 1280});
+    EXPECT_NEAR(size.x, area.w, 1e-3);
+    EXPECT_NEAR(size.y, area.h, 1e-3);
     EXPECT_EQ(desktop::LinearFill({10, 20, 100, 50}, true, 0.25f), (Rect{10, 20, 25, 50}));
     EXPECT_EQ(desktop::LinearFill({10, 20, 100, 50}, false, 2.0f), (Rect{10, 20, 100, 50}));
 }

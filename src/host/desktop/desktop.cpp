@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -118,8 +117,9 @@ std::optional<WindowPlace> RememberedPlace(const Options& o) {
     const fs::path file = WindowFile(o);
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return std::nullopt;
-    std::ifstream in(file);
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    // One that cannot be read is as unsound as one that says something else.
+    const auto text = engine::ReadAllText(file);
+    const nlohmann::json j = nlohmann::json::parse(text ? *text : std::string(), nullptr, false);
     WindowPlace p;
     const bool sound =
         j.is_object() && j.size() == 4 &&
@@ -161,20 +161,10 @@ void RememberWindowPlace(const Options& o, SDL_Window* window) {
     std::error_code ec;
     fs::create_directories(o.configDir, ec);
     const fs::path file = WindowFile(o);
-    fs::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp);
-        out << nlohmann::json{{"x", p.x}, {"y", p.y}, {"width", p.w}, {"height", p.h}}.dump()
-            << '\n';
-        if (!out) {
-            engine::Log::Error(file.string() + ": cannot remember the window's place");
-            return;
-        }
-    }
-    fs::rename(tmp, file, ec);
-    if (ec)
-        engine::Log::Error(file.string() + ": cannot remember the window's place: " + ec.message());
+    const engine::Status s = engine::WriteAllTextAtomic(
+        file,
+        nlohmann::json{{"x", p.x}, {"y", p.y}, {"width", p.w}, {"height", p.h}}.dump() + '\n');
+    if (!s) engine::Log::Error("cannot remember the window's place: " + s.error());
 }
 
 // Anonymous memory the driver took while the window's context was made.
@@ -467,11 +457,10 @@ nlohmann::json Host::DumpControls(int windowW, int windowH) {
     const Rect& area = fit.canvasArea;
     const glm::vec2 ref = fit.canvas;
     auto toWindow = [&](const engine::UiRect& r) {
-        float x = area.x + r.x * area.w / ref.x;
-        float y = static_cast<float>(windowH) - (area.y + (r.y + r.h) * area.h / ref.y);
-        return nlohmann::json::array({std::lround(x), std::lround(y),
-                                      std::lround(r.w * area.w / ref.x),
-                                      std::lround(r.h * area.h / ref.y)});
+        const glm::vec2 p = ReferenceToWindow({r.x, r.y + r.h}, windowH, area, ref);
+        const glm::vec2 size = ReferenceSizeToWindow({r.w, r.h}, area, ref);
+        return nlohmann::json::array(
+            {std::lround(p.x), std::lround(p.y), std::lround(size.x), std::lround(size.y)});
     };
     auto measure = [this](const std::string& line, float size, bool bold) {
         return renderer.MeasureText(line, size, bold);
@@ -514,10 +503,9 @@ static nlohmann::json HandState(engine::Engine& engine, const Rect& area, glm::v
     for (engine::Component* c : engine.AllComponents())
         if (auto* pointer = dynamic_cast<TutorialPointer*>(c); pointer && pointer->IsAlive())
             if (auto tip = pointer->Tip()) {
-                float x = area.x + tip->x * area.w / ref.x;
-                float y = static_cast<float>(windowH) - (area.y + tip->y * area.h / ref.y);
+                const glm::vec2 p = ReferenceToWindow(*tip, windowH, area, ref);
                 return {{"visible", true},
-                        {"tip", nlohmann::json::array({std::lround(x), std::lround(y)})}};
+                        {"tip", nlohmann::json::array({std::lround(p.x), std::lround(p.y)})}};
             }
     return {{"visible", false}, {"tip", nullptr}};
 }
@@ -564,11 +552,10 @@ nlohmann::json Host::UiDump(int windowW, int windowH) {
     else
         tappable = engine::TappableButtons(engine);
     for (const engine::TapPoint& t : tappable) {
-        float x = area.x + t.point.x * area.w / ref.x;
-        float y = static_cast<float>(windowH) - (area.y + t.point.y * area.h / ref.y);
+        const glm::vec2 p = ReferenceToWindow(t.point, windowH, area, ref);
         list.push_back({{"name", t.name},
-                        {"x", static_cast<int>(x)},
-                        {"y", static_cast<int>(y)},
+                        {"x", static_cast<int>(p.x)},
+                        {"y", static_cast<int>(p.y)},
                         {"interactable", t.interactable}});
     }
     nlohmann::json doc = {
@@ -586,15 +573,15 @@ nlohmann::json Host::UiDump(int windowW, int windowH) {
         {"advert", nullptr}};
     if (AdvertOnScreen()) {
         const auto& ad = *services->Sandbox().OnScreen();
-        float x = area.x + (closeRect_.x + closeRect_.w * 0.5f) * area.w / ref.x;
-        float y = static_cast<float>(windowH) -
-                  (area.y + (closeRect_.y + closeRect_.h * 0.5f) * area.h / ref.y);
+        const glm::vec2 p = ReferenceToWindow(
+            {closeRect_.x + closeRect_.w * 0.5f, closeRect_.y + closeRect_.h * 0.5f}, windowH, area,
+            ref);
         doc["advert"] = {{"format", std::string(services::ToString(ad.format))},
                          {"secondsLeft", ad.secondsLeft},
                          {"closeAvailable", ad.closeAvailable},
                          {"rewardEarned", ad.rewardEarned},
-                         {"closeX", static_cast<int>(x)},
-                         {"closeY", static_cast<int>(y)}};
+                         {"closeX", static_cast<int>(p.x)},
+                         {"closeY", static_cast<int>(p.y)}};
     }
     return doc;
 }

@@ -94,6 +94,17 @@ inline glm::vec2 WindowToReference(glm::vec2 window, int windowH, const Rect& ar
             (fromBottom - area.y) * reference.y / area.h};
 }
 
+// The way back: a reference point (origin bottom left) in window pixels
+// (origin top left), and a reference length along x or y in window pixels.
+inline glm::vec2 ReferenceToWindow(glm::vec2 ref, int windowH, const Rect& area,
+                                   glm::vec2 reference) {
+    return {area.x + ref.x * area.w / reference.x,
+            static_cast<float>(windowH) - (area.y + ref.y * area.h / reference.y)};
+}
+inline glm::vec2 ReferenceSizeToWindow(glm::vec2 size, const Rect& area, glm::vec2 reference) {
+    return {size.x * area.w / reference.x, size.y * area.h / reference.y};
+}
+
 // The part of a rectangle an image with a linear fill shows.
 inline Rect LinearFill(const Rect& r, bool horizontal, float amount) {
     amount = std::clamp(amount, 0.0f, 1.0f);
