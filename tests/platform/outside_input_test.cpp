@@ -210,9 +210,9 @@ TEST(DispatchGuardTest, ButtonsQueuesAndListenersLogAndPlayGoesOn) {
 
 }  // namespace
 
-// The data directory follows the base directory rules: XDG_DATA_HOME counts
-// only when it is an absolute path; else ~/.local/share.
-TEST(DataDirectoryTest, ARelativeXdgDataHomeIsIgnored) {
+// The per-user folders follow the base directory rules: an XDG_* variable
+// counts only when it is an absolute path; else the folder under HOME.
+TEST(DataDirectoryTest, ARelativeXdgHomeIsIgnored) {
     struct Env {
         const char* name;
         std::string old;
@@ -226,19 +226,33 @@ TEST(DataDirectoryTest, ARelativeXdgDataHomeIsIgnored) {
             else
                 ::unsetenv(name);
         }
-    } xdg("XDG_DATA_HOME"), home("HOME");
+    } data("XDG_DATA_HOME"), config("XDG_CONFIG_HOME"), state("XDG_STATE_HOME"), home("HOME");
     ::setenv("HOME", "/home/player", 1);
     const struct {
+        const char* variable;
+        std::filesystem::path (*folder)();
         const char* xdg;
         const char* want;
     } cases[] = {
-        {"/srv/data", "/srv/data/confectory"},
-        {"relative/data", "/home/player/.local/share/confectory"},
-        {"./data", "/home/player/.local/share/confectory"},
-        {"", "/home/player/.local/share/confectory"},
+        {"XDG_DATA_HOME", engine::DefaultDataDirectory, "/srv/data", "/srv/data/confectory"},
+        {"XDG_DATA_HOME", engine::DefaultDataDirectory, "relative/data",
+         "/home/player/.local/share/confectory"},
+        {"XDG_DATA_HOME", engine::DefaultDataDirectory, "./data",
+         "/home/player/.local/share/confectory"},
+        {"XDG_DATA_HOME", engine::DefaultDataDirectory, "", "/home/player/.local/share/confectory"},
+        {"XDG_CONFIG_HOME", engine::DefaultConfigDirectory, "/srv/config",
+         "/srv/config/confectory"},
+        {"XDG_CONFIG_HOME", engine::DefaultConfigDirectory, "config",
+         "/home/player/.config/confectory"},
+        {"XDG_CONFIG_HOME", engine::DefaultConfigDirectory, "", "/home/player/.config/confectory"},
+        {"XDG_STATE_HOME", engine::DefaultStateDirectory, "/srv/state", "/srv/state/confectory"},
+        {"XDG_STATE_HOME", engine::DefaultStateDirectory, "../state",
+         "/home/player/.local/state/confectory"},
+        {"XDG_STATE_HOME", engine::DefaultStateDirectory, "",
+         "/home/player/.local/state/confectory"},
     };
     for (const auto& c : cases) {
-        ::setenv("XDG_DATA_HOME", c.xdg, 1);
-        EXPECT_EQ(engine::DefaultDataDirectory(), std::filesystem::path(c.want)) << c.xdg;
+        ::setenv(c.variable, c.xdg, 1);
+        EXPECT_EQ(c.folder(), std::filesystem::path(c.want)) << c.variable << "=" << c.xdg;
     }
 }

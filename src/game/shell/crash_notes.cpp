@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -15,6 +15,7 @@
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
 #include "platform/engine/safe_json.h"
+#include "platform/engine/wall_clock.h"
 #include "platform/services/local.h"
 
 namespace crash_notes {
@@ -25,16 +26,11 @@ namespace {
 constexpr size_t kNoteMaxBytes = size_t{64} * 1024;
 constexpr const char* kKeptPrefix = "crash_note-";
 
-// When the note was written, as YYYYMMDD-HHMMSS local time.
+// When the note was written, as a file name's stamp.
 std::string Stamp(const fs::path& note) {
     struct stat st {};
-    std::time_t when = ::stat(note.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr);
-    std::tm t{};
-    localtime_r(&when, &t);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1,
-                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-    return buf;
+    const std::time_t when = ::stat(note.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr);
+    return engine::WallClock::FileStamp(std::chrono::system_clock::from_time_t(when));
 }
 
 // The kept notes beyond the newest kCrashNotesKept go (their names sort by time).

@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -517,21 +516,12 @@ const std::string& SaveDataProgress::Path() {
         engine::Engine* e = engine::Engine::CurrentOrNull();
         std::filesystem::path dir = e ? e->dataDirectory : std::filesystem::path();
         if (dir.empty()) dir = engine::DefaultDataDirectory();
-        path = (dir / "data.json").string();
+        path = (dir / engine::kSaveFileName).string();
     }
     return path;
 }
 
 namespace {
-
-// The run's local date and time as YYYYMMDD-HHMMSS, for the name of a file put aside.
-std::string Stamp() {
-    const std::tm t = engine::WallClock::ToLocal(engine::WallClock::Now());
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1,
-                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-    return buf;
-}
 
 // One save file read and checked against the data model.
 engine::Result<GameConstants> ReadSave(const std::filesystem::path& path) {
@@ -551,7 +541,8 @@ std::string FolderText(const std::filesystem::path& file) {
 
 bool SaveDataProgress::Recover(const std::string& path) {
     // The unreadable file is never lost: it moves aside under a name of its own.
-    auto aside = engine::MoveAside(path, ".unreadable-" + Stamp());
+    auto aside = engine::MoveAside(
+        path, ".unreadable-" + engine::WallClock::FileStamp(engine::WallClock::Now()));
     if (!aside) {
         engine::Log::Error("Data not loaded: " + aside.error() +
                            "; it is left as it is, and this run saves nothing");

@@ -197,7 +197,7 @@ namespace {
 // local date, so that a run is the same whenever it is played; for a saved
 // game the system's clock, so its time away since then counts as it would.
 engine::WallClock::TimePoint FirstStart(const fs::path& dataDir) {
-    if (engine::FileExists(dataDir / "data.json")) return engine::WallClock::Now();
+    if (engine::FileExists(dataDir / engine::kSaveFileName)) return engine::WallClock::Now();
     return *engine::WallClock::ParseIso("2027-01-04T09:00:00");
 }
 

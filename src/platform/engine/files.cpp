@@ -633,29 +633,30 @@ DataDirectoryLock::~DataDirectoryLock() {
     Release();
 }
 
-fs::path DefaultDataDirectory() {
-    // A relative XDG_DATA_HOME is not one: the base directory rules say to ignore it.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+namespace {
+// The game's folder under the base directory `xdgVariable` names, else under
+// `homeRelative` in the home folder, else `fallback` in the working folder.
+// A relative value is not a base directory: the base directory rules say to
+// ignore it.
+fs::path UserFolder(const char* xdgVariable, const fs::path& homeRelative, const char* fallback) {
+    if (const char* xdg = std::getenv(xdgVariable); xdg && *xdg == '/')
         return fs::path(xdg) / "confectory";
     if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".local" / "share" / "confectory";
-    return fs::current_path() / "confectory-data";
+        return fs::path(home) / homeRelative / "confectory";
+    return fs::current_path() / fallback;
+}
+}  // namespace
+
+fs::path DefaultDataDirectory() {
+    return UserFolder("XDG_DATA_HOME", fs::path(".local") / "share", "confectory-data");
 }
 
 fs::path DefaultConfigDirectory() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return fs::path(xdg) / "confectory";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".config" / "confectory";
-    return fs::current_path() / "confectory-config";
+    return UserFolder("XDG_CONFIG_HOME", ".config", "confectory-config");
 }
 
 fs::path DefaultStateDirectory() {
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg)
-        return fs::path(xdg) / "confectory";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".local" / "state" / "confectory";
-    return fs::current_path() / "confectory-state";
+    return UserFolder("XDG_STATE_HOME", fs::path(".local") / "state", "confectory-state");
 }
 
 Status PrepareDataDirectory(const fs::path& dir, const std::string& what) {

@@ -123,6 +123,9 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& path,
 // writes `path` (see DataDirectoryLock).
 int RemoveStaleTemporaries(const std::filesystem::path& path);
 
+// The save's name in a data directory.
+inline constexpr const char* kSaveFileName = "data.json";
+
 // An exclusive lock on a data directory for as long as this lives (flock on a
 // lock file inside it), so two games never write one save.
 class DataDirectoryLock {
@@ -132,7 +135,7 @@ class DataDirectoryLock {
     // save (`saveName` in it) is a link to a file in another folder, that
     // folder is locked too: two data directories sharing one save are one game.
     static Result<DataDirectoryLock> Acquire(const std::filesystem::path& dir,
-                                             const std::string& saveName = "data.json");
+                                             const std::string& saveName = kSaveFileName);
     DataDirectoryLock(DataDirectoryLock&& other) noexcept;
     DataDirectoryLock& operator=(DataDirectoryLock&& other) noexcept;
     DataDirectoryLock(const DataDirectoryLock&) = delete;
@@ -158,6 +161,9 @@ class DataDirectoryLock {
     void Release();
     std::vector<Held> held_;
 };
+
+// The per-user folders below follow the base directory rules: an XDG_*
+// variable that is empty or not an absolute path is ignored.
 
 // The per-user settings folder: $XDG_CONFIG_HOME/confectory, else
 // ~/.config/confectory.

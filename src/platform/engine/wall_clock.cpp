@@ -282,6 +282,14 @@ std::string WallClock::Format(TimePoint t) {
     return FormatDate(ToSeconds(t));
 }
 
+std::string WallClock::FileStamp(TimePoint t) {
+    const std::tm tm = ToLocal(t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
 std::string WallClock::FormatDate(Seconds t) {
     std::tm tm = LocalOf(t);
     char buf[64];

@@ -28,6 +28,8 @@ class WallClock {
 
     // The one fixed text form of a local date and time: "MM/DD/YYYY HH:MM:SS".
     static std::string Format(TimePoint t);
+    // "YYYYMMDD-HHMMSS" in local time, for file names that sort by time.
+    static std::string FileStamp(TimePoint t);
     // Parses "YYYY-MM-DDTHH:MM:SS" (local time); nullopt outside the nanosecond
     // clock's range (1678 to 2262).
     static std::optional<TimePoint> ParseIso(const std::string& text);
