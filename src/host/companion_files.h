@@ -1,7 +1,8 @@
 #pragma once
 // The files that come with `confectory` (the window program, the physics
-// module), found from the real path of the running executable: in their
-// installed folder, else beside it (a build tree).
+// module), found from the real path of the running executable
+// (engine::ProgramFile): in their installed folder, else beside it (a build
+// tree).
 #include <filesystem>
 #include <system_error>
 
@@ -11,15 +12,6 @@
 #endif
 
 namespace host {
-
-// The running program's own file, links resolved (the kernel's name for it:
-// one call, where a canonical path would ask for every folder on the way).
-// Empty when it cannot be read.
-inline std::filesystem::path ProgramFile() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : self;
-}
 
 // Where the companion `name` is installed for the program `self`.
 inline std::filesystem::path InstalledCompanion(const std::filesystem::path& self,

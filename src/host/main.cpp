@@ -117,7 +117,7 @@ int Main(int argc, char** argv) {
     {
         // Where the documents are: installed beside the program, or in the
         // sources for a build tree.
-        const fs::path self = host::ProgramFile();
+        const fs::path& self = engine::ProgramFile();
         const fs::path docs =
             (self.parent_path() / CONFECTORY_DOCS_FROM_PROGRAM).lexically_normal();
         std::error_code ec;
@@ -245,7 +245,7 @@ int Main(int argc, char** argv) {
     if (windowOption->count() == 0) w = h = 0;
     // The window program is found from the real file of this one, wherever
     // the installation was moved to.
-    const fs::path self = host::ProgramFile();
+    const fs::path& self = engine::ProgramFile();
     const fs::path windowExe =
         self.empty() ? fs::path() : host::CompanionFile(self, "confectory-window");
     if (windowExe.empty()) {

@@ -12,6 +12,7 @@
 
 #include "host/companion_files.h"
 #include "physics_stamp.h"
+#include "platform/engine/assets.h"
 #include "platform/engine/physics.h"
 
 namespace host {
@@ -19,7 +20,7 @@ namespace host {
 namespace {
 
 engine::PhysicsModuleEntry LoadEntry() {
-    const std::filesystem::path module = PhysicsModule();
+    const std::filesystem::path& module = PhysicsModule();
     const char* problem = "it is missing";
     if (!module.empty()) {
         // The module stays loaded for the rest of the process.
@@ -48,13 +49,16 @@ engine::PhysicsModuleEntry LoadEntry() {
 
 }  // namespace
 
-std::filesystem::path PhysicsModule() {
-    const std::filesystem::path self = ProgramFile();
-    return self.empty() ? self : CompanionFile(self, kPhysicsModuleName);
+const std::filesystem::path& PhysicsModule() {
+    static const std::filesystem::path module = [] {
+        const std::filesystem::path& self = engine::ProgramFile();
+        return self.empty() ? self : CompanionFile(self, kPhysicsModuleName);
+    }();
+    return module;
 }
 
 std::filesystem::path ExpectedPhysicsModule() {
-    return InstalledCompanion(ProgramFile(), kPhysicsModuleName);
+    return InstalledCompanion(engine::ProgramFile(), kPhysicsModuleName);
 }
 
 }  // namespace host

@@ -6,8 +6,9 @@ namespace host {
 
 inline constexpr const char* kPhysicsModuleName = "confectory-physics.so";
 
-// The module this program loads (empty: there is none), and where it belongs.
-std::filesystem::path PhysicsModule();
+// The module this program loads (empty: there is none), looked for once per
+// process, and where it belongs.
+const std::filesystem::path& PhysicsModule();
 std::filesystem::path ExpectedPhysicsModule();
 
 }  // namespace host

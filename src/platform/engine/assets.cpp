@@ -19,12 +19,6 @@ std::optional<fs::path>& GivenAssets() {
     return given;
 }
 
-fs::path RunningProgram() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : exe;
-}
-
 #if defined(CONFECTORY_SOURCE_DIR) && defined(CONFECTORY_BUILD_DIR)
 bool SameFolder(const fs::path& a, const fs::path& b) {
     std::error_code ec;
@@ -34,11 +28,20 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
+const fs::path& ProgramFile() {
+    static const fs::path self = [] {
+        std::error_code ec;
+        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? fs::path() : exe;
+    }();
+    return self;
+}
+
 std::vector<AssetsCandidate> AssetsCandidates() {
     std::vector<AssetsCandidate> out;
     if (const char* env = std::getenv("CONFECTORY_ASSETS"); env && *env)
         out.push_back({"$CONFECTORY_ASSETS", env});
-    const fs::path exe = RunningProgram();
+    const fs::path& exe = ProgramFile();
     if (!exe.empty()) {
         out.push_back({"beside the program",
                        (exe.parent_path() / CONFECTORY_ASSETS_FROM_PROGRAM).lexically_normal()});

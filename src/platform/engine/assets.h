@@ -13,6 +13,11 @@ namespace engine {
 // The file whose presence marks a folder as the assets folder.
 inline constexpr const char* kAssetsMarker = "levels.json";
 
+// The running program's own file, links resolved (the kernel's name for it:
+// one call, where a canonical path would ask for every folder on the way),
+// read once per process. Empty when it cannot be read.
+const std::filesystem::path& ProgramFile();
+
 // One place the lookup tries, and what it found there.
 struct AssetsCandidate {
     std::string origin;  // why this place is tried, for the error message
