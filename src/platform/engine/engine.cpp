@@ -14,18 +14,14 @@ thread_local Engine* g_current = nullptr;
 // Waits compare with a little slack so that a wait of exactly k frames is k frames.
 constexpr int64_t kWaitSlackNs = 1000;
 
-void CollectTree(GameObject* obj, std::vector<GameObject*>& objects,
+// The live components of `obj`'s tree, parents first, and its objects too
+// when `objects` is given.
+void CollectTree(GameObject* obj, std::vector<GameObject*>* objects,
                  std::vector<Component*>& components) {
-    objects.push_back(obj);
+    if (objects) objects->push_back(obj);
     for (auto& c : obj->Components())
         if (c->IsAlive()) components.push_back(c.get());
     for (auto& ch : obj->Children()) CollectTree(ch.get(), objects, components);
-}
-
-void CollectComponents(GameObject* obj, std::vector<Component*>& components) {
-    for (auto& c : obj->Components())
-        if (c->IsAlive()) components.push_back(c.get());
-    for (auto& ch : obj->Children()) CollectComponents(ch.get(), components);
 }
 
 template <typename Fn>
@@ -371,7 +367,7 @@ void Engine::WakeComponent(Component* c) {
 
 void Engine::ActivationChanged(GameObject* root, bool nowActive) {
     if (buildDepth_ > 0) {
-        if (nowActive) CollectComponents(root, buildPending_);
+        if (nowActive) CollectTree(root, nullptr, buildPending_);
         return;
     }
     // A list of those kept from call to call (the calls below may toggle
@@ -389,7 +385,7 @@ void Engine::ActivationChanged(GameObject* root, bool nowActive) {
             spare.push_back(std::move(list));
         }
     } giveBack{spareLists_, comps};
-    CollectComponents(root, comps);
+    CollectTree(root, nullptr, comps);
     for (Component* c : comps) {
         if (!c->IsAlive()) continue;
         if (nowActive) {
@@ -438,9 +434,8 @@ size_t CountTree(const GameObject& o) {
 
 size_t Engine::LiveObjectCount() const {
     size_t n = 0;
-    for (const Scene* s : {active_.get(), kept_.get()})
-        if (s)
-            for (auto& r : s->Roots()) n += CountTree(*r);
+    for (const Scene* s : LoadedScenes())
+        for (auto& r : s->Roots()) n += CountTree(*r);
     return n;
 }
 
@@ -494,7 +489,7 @@ void Engine::DestroyTreeNow(GameObject* obj) {
     if (!obj->IsAlive()) return;
     std::vector<GameObject*> objs;
     std::vector<Component*> comps;
-    CollectTree(obj, objs, comps);
+    CollectTree(obj, &objs, comps);
     // Mark first, so that nothing started by a destruction call reaches the tree.
     for (GameObject* o : objs) o->destroyRequested = true;
     for (Component* c : comps) {
