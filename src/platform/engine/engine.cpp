@@ -362,7 +362,13 @@ void Engine::WakeComponent(Component* c) {
         c->enableCalled = true;
         CallSafely("OnEnable", c, [c] { c->OnEnable(); });
     }
-    ComponentMayRun(c);
+    // Already on the passes' lists: every way here put it there first (its
+    // registering, its object's activation in RefreshHierarchy, its enabling).
+    assert(c->registryIndex >= components_.size() || components_[c->registryIndex] != c ||
+           !c->IsAlive() ||
+           (c->started ? (!c->wantsUpdate || c->inUpdateList) &&
+                             (!c->wantsLateUpdate || c->inLateUpdateList)
+                       : c->inStartList));
 }
 
 void Engine::ActivationChanged(GameObject* root, bool nowActive) {

@@ -238,7 +238,7 @@ class Engine {
     }
     std::vector<Component*> AllComponents() const;
     size_t LiveObjectCount() const;
-    void WakeComponent(Component* c);  // Awake + OnEnable where due
+    void WakeComponent(Component* c);  // Awake + OnEnable where due (lists: ComponentMayRun)
     // The component may have become callable by the frame's passes (its object
     // became active, it was enabled): it joins the passes' lists.
     void ComponentMayRun(Component* c);
