@@ -29,12 +29,6 @@ const LevelsData* LevelOf(const GameConstants& record, int32_t level) {
     return &record.levelData[static_cast<size_t>(level)];
 }
 
-GoalState* StateOf(GameConstants& record, const std::string& id) {
-    for (auto& g : record.goals)
-        if (g.id == id) return &g;
-    return nullptr;
-}
-
 // Where the n-th goal's saved state was found last time, looked at first:
 // the record keeps its goals in the order they first moved, which then stays.
 // The record holds each goal at most once (its reader refuses one listed
@@ -124,7 +118,7 @@ bool ClaimGoal(const std::vector<GoalDef>& defs, int index, GameConstants& recor
     if (index < 0 || static_cast<size_t>(index) >= defs.size()) return false;
     const GoalDef& def = defs[static_cast<size_t>(index)];
     RefreshGoals(defs, record);
-    GoalState* saved = StateOf(record, def.id);
+    GoalState* saved = StateAt(record.goals, def.id, static_cast<size_t>(index));
     if (!saved || saved->claimed || saved->progress < def.target) return false;
     saved->claimed = true;
     record.totalCash = AddMoney(record.totalCash, def.reward);

@@ -89,7 +89,6 @@ bool Bot::Chance(double p) {
 void Bot::TakeRewards() {
     const progress::AwayStart& away = progress::Away();
     if (away.visible) {
-        const int32_t amount = away.amount;
         const int64_t before = GameConstants::Instance().totalCash;
         if (options_.ads && Chance(result_.player.watchChance)) {
             rewardedRequested_ = true;
@@ -101,7 +100,6 @@ void Bot::TakeRewards() {
         if (!progress::Away().visible) {
             ++result_.awayCollected;
             result_.awayEarned += GameConstants::Instance().totalCash - before;
-            (void)amount;
         }
     }
     const auto& goals = content::ProgressRulesOf().goals;
@@ -193,13 +191,11 @@ void Bot::Tick() {
     // would have made meanwhile, at most.
     const int looks = static_cast<int>(std::ceil(result_.player.reaction / kDecisionInterval));
     for (int i = 0; i < looks; ++i) {
-        bought_ = false;
-        Decide();
-        if (!bought_ || runner_->engine().PendingSceneLoad() || !GameController::Instance) break;
+        if (!Decide() || runner_->engine().PendingSceneLoad() || !GameController::Instance) break;
     }
 }
 
-void Bot::Decide() {
+bool Bot::Decide() {
     auto& g = GameConstants::Instance();
     GameController* gc = GameController::Instance;
     double t = Now();
@@ -214,7 +210,7 @@ void Bot::Decide() {
             }
             nextIdleSale_ = t + 60;
         }
-        return;
+        return false;
     }
 
     // Sell once the box holds five seconds' worth of income, as the pulsing
@@ -239,13 +235,14 @@ void Bot::Decide() {
     const hud::Offer next = hud::NextLevelOffer(g);
     int64_t levelPrice = next.shown ? next.price : -1;
 
+    bool bought = false;  // something with cash
     auto buy = [&](const Action& a) {
         int64_t before = g.totalCash;
         Do(std::string("call UI_Controller.") + a.handler);
         if (g.totalCash != before || a.price == 0) {
             ++*a.counter;
             lastPurchase_ = t;
-            bought_ = a.price > 0;
+            bought = a.price > 0;
         }
     };
     auto cheapest =
@@ -264,9 +261,9 @@ void Bot::Decide() {
         Do("call UI_Controller.NextLevel");
         ++result_.levelsBought;
         lastPurchase_ = t;
-        return;
+        return false;
     }
-    if (cheapest == actions.end()) return;
+    if (cheapest == actions.end()) return false;
     bool allowed =
         options_.strategy == "greedy" ||
         (levelPrice < 0 || cheapest->price * 20 <= levelPrice);  // saver: small buys only
@@ -274,11 +271,9 @@ void Bot::Decide() {
         buy(*cheapest);
     } else if (allowed) {
         // Not affordable: the overlay shows and the button offers a rewarded advert.
-        int before = g.GetMachineCount();
         if (TryWatch(cheapest->handler)) {
             ++*cheapest->counter;
             lastPurchase_ = t;
-            (void)before;
         }
     }
     // Boosts, also through rewarded adverts.
@@ -288,6 +283,7 @@ void Bot::Decide() {
         if (g.autoTapBtn) TryWatch("AutoTap");
     }
     result_.longestWaitForPurchase = std::max(result_.longestWaitForPurchase, t - lastPurchase_);
+    return bought;
 }
 
 SimResult Bot::Result() const {

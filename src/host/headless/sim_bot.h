@@ -34,7 +34,8 @@ class Bot {
     void TakeRewards();
     bool Do(const std::string& line);
     void HandleAdvertOnScreen();
-    void Decide();
+    // One look at the screen; true when it bought something with cash.
+    bool Decide();
     bool TryWatch(const std::string& handler);
 
     Runner* runner_;
@@ -42,7 +43,6 @@ class Bot {
     double played_ = 0;
     double calendar_ = 0;
     uint64_t draws_ = 0;
-    bool bought_ = false;  // the last decision bought something with cash
     SimResult result_;
     double nextDecision_ = 0;
     double nextIdleSale_ = 60;
