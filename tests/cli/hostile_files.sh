@@ -7,6 +7,7 @@ fail=0; pass=0
 ok() { pass=$((pass+1)); }
 bad() { echo "FAIL $*"; fail=$((fail+1)); }
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/lib/hold.sh"
 deep() { python3 -c "import sys; n=int(sys.argv[1]); print(sys.argv[2] + '['*n + ']'*n + sys.argv[3])" "$@"; }
 printf 'wait 6\ndump\nquit\n' > "$tmp/look.scn"
 
@@ -64,12 +65,7 @@ mkdir "$tmp/shared"
 printf 'wait 6\nset totalCash 5000000\nquit\n' > "$tmp/rich.scn"
 "$exe" script "$tmp/rich.scn" --data-dir "$tmp/shared" >/dev/null 2>&1
 cp "$tmp/shared/data.json" "$tmp/shared.before"
-mkfifo "$tmp/hold"
-"$exe" script - --data-dir "$tmp/shared" <"$tmp/hold" >/dev/null 2>&1 &
-first=$!
-exec 3>"$tmp/hold"   # the first game waits for its script: it holds the lock
-printf 'frames 1\n' >&3
-sleep 1
+hold "$tmp/shared"   # the first game waits for its script: it holds the lock
 out=$("$exe" script "$tmp/look.scn" --data-dir "$tmp/shared" 2>&1); st=$?
 [ "$st" -eq 1 ] && grep -qF "$tmp/shared: another Confectory game is using this data directory" <<<"$out" && ok ||
   bad "second game: status $st: $out"

@@ -10,6 +10,7 @@ fail=0; pass=0
 ok() { pass=$((pass+1)); }
 bad() { echo "FAIL $*"; fail=$((fail+1)); }
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/lib/hold.sh"
 root=0; [ "$(id -u)" -eq 0 ] && root=1
 command -v jq >/dev/null || { echo "skipped: jq is not installed"; exit 77; }
 
@@ -122,26 +123,7 @@ for kind in link fifo; do
     [ "$(cat "$tmp/victim-$kind")" = keep ] && [ ! -e "$d/data.json" ] && ok || bad "lock file $kind: status $st: $err"
 done
 
-# --- The lock cannot be bypassed.
-# locked FILE: some process holds an flock on FILE (read from /proc/locks,
-# so that looking never takes the lock itself).
-locked() {
-  local ino
-  ino=$(stat -c %i "$1" 2>/dev/null) || return 1
-  grep -qE "FLOCK .* [0-9a-f]+:[0-9a-f]+:$ino " /proc/locks
-}
-# hold DIR [LOCK]: a first game on DIR waiting for its script on descriptor 3,
-# once it holds the lock file LOCK (by default DIR's own): a slow start (a
-# sanitizer build) must not let a second game in before the first has locked.
-hold() {
-  local lock="${2:-$1/.confectory.lock}"
-  rm -f "$tmp/hold"; mkfifo "$tmp/hold"
-  "$exe" script - --data-dir "$1" <"$tmp/hold" >"$tmp/first.out" 2>&1 &
-  first=$!
-  exec 3>"$tmp/hold"
-  printf 'wait 6\n' >&3
-  for _ in $(seq 300); do [ -e "$1/data.json" ] && locked "$lock" && break; sleep 0.1; done
-}
+# --- The lock cannot be bypassed (locked and hold: lib/hold.sh).
 # A data directory removed while a game runs, and made again by a second game:
 # the first one stops saving there (an error line), the second keeps its save.
 d="$tmp/removed"; mkdir "$d"; hold "$d"
