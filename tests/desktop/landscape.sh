@@ -17,15 +17,12 @@ timeout 280 xvfb-run -a -s "-screen 0 1280x720x24" python3 - "$exe" "$work" "$he
 import os, subprocess, sys, time
 exe, work, lib = sys.argv[1:4]
 sys.path.insert(0, lib)
-from drive import Game, check_layout, in_level  # noqa: E402
+from drive import Game, check_layout, in_level, seed_save  # noqa: E402
 
 W, H = 1280, 720
 data = os.path.join(work, "data")
-os.makedirs(data, exist_ok=True)
-subprocess.run([exe, "script", "-", "--data-dir", data],
-               input="wait 6\nset tutorialIndex 4\nset totalCash 400\nset doubleSpeedBtn true\n"
-                     "set levelData.0.machineCounters [3,0,0,0,0,0,0]\nquit\n",
-               text=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+seed_save(exe, data, ["set tutorialIndex 4", "set totalCash 400", "set doubleSpeedBtn true",
+                      "set levelData.0.machineCounters [3,0,0,0,0,0,0]"])
 g = Game(exe, data, os.path.join(work, "ui.json"), open(os.path.join(work, "log"), "w"),
          window="%dx%d" % (W, H))
 

@@ -17,14 +17,12 @@ timeout 280 xvfb-run -a -s "-screen 0 1920x1080x24" python3 - "$exe" "$work" "$h
 import json, os, subprocess, sys, time
 exe, work, lib = sys.argv[1:4]
 sys.path.insert(0, lib)
-from drive import Game, in_level  # noqa: E402
+from drive import Game, in_level, seed_save  # noqa: E402
 
 data = os.path.join(work, "data")
-os.makedirs(data, exist_ok=True)
 memory = os.path.join(data, "window.json")
 # Past the tutorial, so that a tap on the floor speeds the factory up (and buzzes).
-subprocess.run([exe, "script", "-", "--data-dir", data], input="wait 6\nset tutorialIndex 4\nquit\n",
-               text=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+seed_save(exe, data, ["set tutorialIndex 4"])
 
 
 def start(tag):
@@ -35,10 +33,7 @@ def start(tag):
 
 
 def geometry(g):
-    if g.window is None:
-        g.window = subprocess.run(["xdotool", "search", "--sync", "--name", "^Confectory$"],
-                                  capture_output=True, text=True, timeout=30).stdout.split()[0]
-    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", g.window],
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", g.find_window()],
                          capture_output=True, text=True, check=True).stdout
     v = dict(line.split("=", 1) for line in out.split())
     return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])

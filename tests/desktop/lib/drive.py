@@ -68,12 +68,17 @@ class Game:
                 if attempt == 2:
                     raise
 
-    def click_at(self, x, y):
+    def find_window(self):
+        """The game window's id for xdotool (looked up once)."""
         if self.window is None:
             out = subprocess.run(["xdotool", "search", "--sync", "--name", "^Confectory$"],
                                  capture_output=True, text=True, timeout=30).stdout.split()
             self.window = out[0]
-        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y)], check=True)
+        return self.window
+
+    def click_at(self, x, y):
+        subprocess.run(["xdotool", "mousemove", "--window", self.find_window(), str(x), str(y)],
+                       check=True)
         time.sleep(0.15)
         subprocess.run(["xdotool", "click", "1"], check=True)
 
@@ -87,6 +92,15 @@ class Game:
                 self.proc.wait(30)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
+
+
+def seed_save(exe, data, lines):
+    """A save in DATA made by the game itself: a headless run of six seconds,
+    then the script lines given ("set tutorialIndex 4", ...)."""
+    os.makedirs(data, exist_ok=True)
+    script = "wait 6\n" + "".join(line + "\n" for line in lines) + "quit\n"
+    subprocess.run([exe, "script", "-", "--data-dir", data], input=script, text=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
 
 
 def inside(r, p, margin=0):

@@ -3,21 +3,17 @@
 screenshot of each as PREFIX-NAME.png in DIR. The display must be the window's size.
 Usage: other_windows.py EXE WORKDIR WIDTHxHEIGHT DIR PREFIX"""
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from drive import Game, check_layout, in_level  # noqa: E402
+from drive import Game, check_layout, in_level, seed_save  # noqa: E402
 
 exe, work, size, out, prefix = sys.argv[1:6]
 data = os.path.join(work, "data-" + size)
-os.makedirs(data, exist_ok=True)
-subprocess.run([exe, "script", "-", "--data-dir", data],
-               input="wait 6\nset tutorialIndex 4\nset totalCash 30\nset doubleSpeedBtn true\n"
-                     "set doublePriceBtn true\nset autoTapBtn true\n"
-                     "set levelData.0.machineCounters [4,3,3,2,1,1,0]\nquit\n",
-               text=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+seed_save(exe, data, ["set tutorialIndex 4", "set totalCash 30", "set doubleSpeedBtn true",
+                      "set doublePriceBtn true", "set autoTapBtn true",
+                      "set levelData.0.machineCounters [4,3,3,2,1,1,0]"])
 g = Game(exe, data, os.path.join(work, "ui-%s.json" % size), open(os.path.join(work, "log-" + size), "w"),
          window=size)
 

@@ -8,7 +8,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from drive import Game, check_layout, in_level, inside  # noqa: E402
+from drive import Game, check_layout, in_level, inside, seed_save  # noqa: E402
 
 exe, work = sys.argv[1], sys.argv[2]
 shots = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--shots" else None
@@ -30,13 +30,6 @@ def hand_over(d, name):
         if c["name"] == name and h["visible"]:
             return inside(c["rect"], h["tip"], 4)
     return False
-
-
-def save(data, lines):
-    os.makedirs(data, exist_ok=True)
-    script = "wait 6\n" + "".join(l + "\n" for l in lines) + "quit\n"
-    subprocess.run([exe, "script", "-", "--data-dir", data], input=script, text=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
 
 
 # --- a new game: the tutorial's hand and sentence, prices in sight ----------------------
@@ -95,10 +88,10 @@ finally:
 
 # --- a busy factory: every boost unlocked ---------------------------------------------
 rich = os.path.join(work, "rich")
-save(rich, ["set tutorialIndex 4", "set totalCash 30", "set doubleSpeedBtn true",
-            "set doublePriceBtn true", "set autoTapBtn true",
-            "set levelData.0.machineCounters [4,3,3,2,1,1,0]",
-            "set openedLevel -1"])  # the next run opens the level as for the first time
+seed_save(exe, rich, ["set tutorialIndex 4", "set totalCash 30", "set doubleSpeedBtn true",
+                      "set doublePriceBtn true", "set autoTapBtn true",
+                      "set levelData.0.machineCounters [4,3,3,2,1,1,0]",
+                      "set openedLevel -1"])  # the next run opens the level as for the first time
 g = start(rich)
 try:
     d = g.wait(lambda d: in_level(d) and g.control("SpeedUpBtn", d), 90, "the boosts")
@@ -187,8 +180,8 @@ for level in (1, 2, 3):
     if not shots:
         break
     data = os.path.join(work, "level%d" % level)
-    save(data, ["set tutorialIndex 4", "set unlockedLevel %d" % level, "set selectedLevel %d" % level,
-                "set levelData.%d.machineCounters [3,3,2,2,1,1,1]" % level])
+    seed_save(exe, data, ["set tutorialIndex 4", "set unlockedLevel %d" % level, "set selectedLevel %d" % level,
+                          "set levelData.%d.machineCounters [3,3,2,2,1,1,1]" % level])
     g = start(data)
     try:
         g.wait(lambda d: in_level(d), 90, "level %d" % (level + 1))
@@ -199,8 +192,8 @@ for level in (1, 2, 3):
 # --- the ad-free offer: it follows the first interstitial, 90 s of game time in ----------
 if shots:
     data = os.path.join(work, "offer")
-    save(data, ["set tutorialIndex 4", "set unlockedLevel 1", "set selectedLevel 1",
-                "set levelData.1.machineCounters [3,3,2,2,1,1,1]"])
+    seed_save(exe, data, ["set tutorialIndex 4", "set unlockedLevel 1", "set selectedLevel 1",
+                          "set levelData.1.machineCounters [3,3,2,2,1,1,1]"])
     g = start(data)
     try:
         g.wait(lambda d: d["advert"] is not None and d["advert"]["closeAvailable"], 260,
@@ -216,8 +209,8 @@ if shots:
         g.quit()
 # --- back after two hours: the welcome panel, then the goals and the statistics --------
 data = os.path.join(work, "away")
-save(data, ["set tutorialIndex 4", "set totalCash 900",
-            "set levelData.0.machineCounters [4,3,2,0,0,0,0]"])
+seed_save(exe, data, ["set tutorialIndex 4", "set totalCash 900",
+                      "set levelData.0.machineCounters [4,3,2,0,0,0,0]"])
 with open(os.path.join(data, "data.json")) as f:
     record = json.load(f)
 record["lastPlayed"] = time.strftime("%m/%d/%Y %H:%M:%S", time.localtime(time.time() - 7260))
