@@ -316,24 +316,66 @@ TEST(DesktopMesh, EveryShapeWindsOneWaySeenFromOutside) {
 }
 
 // Round shapes are tessellated for their size on the screen: the outline of
-// the tessellation picked strays from the true circle by under half a pixel
-// (or it is the finest there is), and a larger shape never gets a coarser one.
+// the tessellation picked strays from the true curve by at most half a pixel
+// (or it is the finest there is), the next coarser one by more, and a larger
+// shape never gets a coarser one.
 TEST(DesktopMesh, RoundShapesAreTessellatedForTheirSizeOnTheScreen) {
     using namespace desktop::mesh;
-    size_t last = 0;
-    for (float r = 0.0f; r <= 400.0f; r += 0.5f) {
-        const size_t d = DetailFor(r);
-        ASSERT_LT(d, kDetails);
-        EXPECT_GE(d, last) << r;
-        last = d;
-        const float n = static_cast<float>(kAround[d]);
-        if (d + 1 < kDetails) {
-            EXPECT_LE(r * (1.0f - std::cos(kPi / n)), 0.5f) << r << " px";
+    using engine::Shape;
+    for (Shape shape :
+         {Shape::Sphere, Shape::Cylinder, Shape::Cone, Shape::Capsule, Shape::Torus}) {
+        const auto name = static_cast<int>(shape);
+        size_t last = 0;
+        for (float r = 0.0f; r <= 400.0f; r += 0.5f) {
+            const size_t d = DetailFor(shape, r);
+            ASSERT_LT(d, kDetails);
+            EXPECT_GE(d, last) << name << " at " << r;
+            last = d;
+            if (d + 1 < kDetails) {
+                EXPECT_LE(r * OutlineStray(shape, d), 0.5f) << name << " " << r;
+            }
+            if (d > 0) {
+                EXPECT_GT(r * OutlineStray(shape, d - 1), 0.5f) << name << " " << r;
+            }
         }
+        EXPECT_EQ(DetailFor(shape, 2.0f), 0u) << name;              // a far sweet: the coarsest
+        EXPECT_EQ(DetailFor(shape, 200.0f), kDetails - 1) << name;  // close up: the full detail
     }
-    EXPECT_EQ(DetailFor(2.0f), 0u);              // a far sweet: the coarsest
-    EXPECT_EQ(DetailFor(200.0f), kDetails - 1);  // close up: the full detail
+    // The stray is measured on the polygons each shape is really made of.
+    EXPECT_FLOAT_EQ(OutlineStray(Shape::Cylinder, 0), 1.0f - std::cos(kPi / 8.0f));
+    EXPECT_FLOAT_EQ(OutlineStray(Shape::Torus, 3), 0.3f * (1.0f - std::cos(kPi / 12.0f)));  // tube
+    EXPECT_FLOAT_EQ(OutlineStray(Shape::Box, 0), 0.0f);
     for (size_t d = 0; d + 1 < kDetails; ++d)
         EXPECT_LT(Sphere(kAround[d], kSphereRings[d]).indices.size(),
                   Sphere(kAround[d + 1], kSphereRings[d + 1]).indices.size());
+}
+
+// The radius that picks a round shape's tessellation is that of the round
+// cross-section, not the placement's longest axis: a long thin post is as
+// coarse as its thickness allows.
+TEST(DesktopMesh, OutlineRadiusIsTheRoundCrossSection) {
+    using desktop::mesh::OutlineRadius;
+    using engine::Shape;
+    const struct {
+        Shape shape;
+        glm::vec3 axes;  // lengths of the placement's local x, y, z
+        float radius;
+    } cases[] = {
+        {Shape::Sphere, {1, 1, 1}, 0.5f},
+        {Shape::Sphere, {0.95f, 0.95f, 0.3f}, 0.475f},  // a flattened candy: its widest
+        {Shape::Sphere, {0.2f, 3.0f, 0.2f}, 1.5f},
+        {Shape::Cylinder, {0.12f, 1.8f, 0.12f}, 0.06f},  // a lollipop's stick
+        {Shape::Cylinder, {0.9f, 1.1f, 0.9f}, 0.45f},
+        {Shape::Cylinder, {1.0f, 0.5f, 2.0f}, 1.0f},  // an oval disc: its wider side
+        {Shape::Cone, {1.0f, 0.9f, 1.0f}, 0.5f},
+        {Shape::Cone, {0.3f, 4.0f, 0.3f}, 0.15f},
+        {Shape::Capsule, {0.35f, 1.0f, 0.35f}, 0.25f},  // its caps, a quarter of the length
+        {Shape::Capsule, {0.6f, 1.0f, 0.6f}, 0.3f},
+        {Shape::Torus, {1.25f, 0.5f, 1.25f}, 0.625f},  // a hoop: its ring
+        {Shape::Torus, {0.2f, 1.0f, 0.2f}, 0.5f},      // stood tall: the tube's height
+        {Shape::Box, {1, 1, 1}, 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(OutlineRadius(c.shape, c.axes), c.radius)
+            << static_cast<int>(c.shape) << " " << c.axes.x << "x" << c.axes.y << "x" << c.axes.z;
 }

@@ -10,6 +10,8 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "platform/engine/renderable.h"
+
 namespace desktop::mesh {
 
 struct Vertex {
@@ -148,14 +150,63 @@ constexpr std::array<int, kDetails> kCapRings = {2, 3, 4, 8};
 constexpr std::array<int, kDetails> kTorusAround = {12, 16, 24, 32};
 constexpr std::array<int, kDetails> kTorusSides = {6, 8, 10, 12};
 
-// The tessellation for a round shape `pixels` in radius on the screen: the
-// coarsest whose outline strays from the true curve by under half a pixel
-// (a polygon of n sides strays from its circle of radius r by r (1 - cos(pi/n)),
-// about r pi^2 / (2 n^2), so n >= pi sqrt(r)), never finer than the finest.
-inline size_t DetailFor(float pixels) {
-    const float need = kPi * std::sqrt(std::max(pixels, 0.0f));
-    for (size_t i = 0; i < kDetails; ++i)
-        if (static_cast<float>(kAround[i]) >= need) return i;
+// How far, per unit of its outline radius (below), the outline of a shape's
+// tessellation `detail` strays from the true curve at most: a polygon of n
+// sides strays from its circle of radius r by r (1 - cos(pi / n)). Each round
+// shape's outline follows the polygons around (the segments) and along its
+// profile (a sphere's meridian of 2 x rings, a capsule cap's quarter of caps
+// rings, a torus tube's circle of sides at 0.3 of the ring's radius).
+inline float OutlineStray(engine::Shape shape, size_t detail) {
+    auto stray = [](float n) { return 1.0f - std::cos(kPi / n); };
+    const auto around = static_cast<float>(kAround[detail]);
+    switch (shape) {
+        case engine::Shape::Sphere:
+            return stray(std::min(around, 2.0f * static_cast<float>(kSphereRings[detail])));
+        case engine::Shape::Cylinder:
+        case engine::Shape::Cone:
+            return stray(around);
+        case engine::Shape::Capsule:
+            return stray(std::min(around, 4.0f * static_cast<float>(kCapRings[detail])));
+        case engine::Shape::Torus:
+            return std::max(stray(static_cast<float>(kTorusAround[detail])),
+                            0.3f * stray(static_cast<float>(kTorusSides[detail])));
+        case engine::Shape::Box:
+        case engine::Shape::Quad:
+            break;
+    }
+    return 0.0f;  // flat-sided: exact at any size
+}
+
+// The radius, in the placement's units, of the round outline whose stray
+// picks a shape's tessellation, from the lengths of its placement's local
+// axes (the unit mesh scaled). A sphere's is its largest half-axis; a
+// cylinder's, cone's or capsule's the round cross-section across its own
+// axis (local y), however long it is (a capsule's caps also reach a quarter
+// of its length); a torus's its ring (x-z), or its tube when stood tall.
+inline float OutlineRadius(engine::Shape shape, glm::vec3 axes) {
+    const float across = 0.5f * std::max(axes.x, axes.z);
+    switch (shape) {
+        case engine::Shape::Sphere:
+        case engine::Shape::Torus:
+            return std::max(across, 0.5f * axes.y);
+        case engine::Shape::Cylinder:
+        case engine::Shape::Cone:
+            return across;
+        case engine::Shape::Capsule:
+            return std::max(across, 0.25f * axes.y);
+        case engine::Shape::Box:
+        case engine::Shape::Quad:
+            break;
+    }
+    return 0.0f;
+}
+
+// The tessellation for a round shape whose outline radius is `pixels` on the
+// screen: the coarsest whose outline strays from the true curve by at most
+// half a pixel, else the finest there is.
+inline size_t DetailFor(engine::Shape shape, float pixels) {
+    for (size_t i = 0; i + 1 < kDetails; ++i)
+        if (std::max(pixels, 0.0f) * OutlineStray(shape, i) <= 0.5f) return i;
     return kDetails - 1;
 }
 

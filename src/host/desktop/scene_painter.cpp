@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -323,11 +324,16 @@ void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentPose, b
             // A mirrored placement turns its triangles' winding round.
             s.twoSided |= glm::determinant(glm::mat3(s.model)) < 0.0f;
             if (r->shape != engine::Shape::Box && r->shape != engine::Shape::Quad) {
-                const float radius = 0.5f * std::max({glm::length(glm::vec3(s.model[0])),
-                                                      glm::length(glm::vec3(s.model[1])),
-                                                      glm::length(glm::vec3(s.model[2]))});
-                const float depth = (view.viewProj * s.model[3]).w;
-                s.detail = mesh::DetailFor(radius * view.focalPixels / std::max(depth, 0.05f));
+                const glm::vec3 axes(glm::length(glm::vec3(s.model[0])),
+                                     glm::length(glm::vec3(s.model[1])),
+                                     glm::length(glm::vec3(s.model[2])));
+                // Sized at the depth of the nearest corner of its box.
+                const glm::vec4 depthRow = glm::row(view.viewProj, 3);
+                float depth = glm::dot(depthRow, s.model[3]);
+                for (int i = 0; i < 3; ++i)
+                    depth -= 0.5f * std::abs(glm::dot(depthRow, s.model[i]));
+                s.detail = mesh::DetailFor(r->shape, mesh::OutlineRadius(r->shape, axes) *
+                                                         view.focalPixels / std::max(depth, 0.05f));
             }
             float a = r->material ? r->material->color.a : r->color.a;
             if (a < 0.999f) {
