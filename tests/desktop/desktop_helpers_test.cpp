@@ -299,19 +299,24 @@ TEST(DesktopMesh, EveryShapeWindsOneWaySeenFromOutside) {
                                                               {"sphere", Sphere()},
                                                               {"coarse sphere", Sphere(8, 6)},
                                                               {"cylinder", Cylinder()},
+                                                              {"coarse cylinder", Cylinder(8)},
                                                               {"cone", Cone()},
                                                               {"capsule", Capsule()},
+                                                              {"coarse capsule", Capsule(8, 2)},
                                                               {"torus", Torus()},
                                                               {"coarse torus", Torus(12, 6)}};
     for (const auto& [name, m] : shapes) {
-        int faces = 0, wrong = 0;
+        int faces = 0, wrong = 0, flat = 0;
         for (int w : Windings(m)) {
             faces += w != 0;
             wrong += w == kOutwardWinding * -1;
+            flat += w == 0;
         }
         EXPECT_GT(faces, 0) << name;
         EXPECT_EQ(wrong, 0) << name << ": " << wrong << " of " << faces
                             << " triangles wind the other way";
+        // A triangle of no area costs its setup and never shows.
+        EXPECT_EQ(flat, 0) << name << ": " << flat << " triangles of no area";
     }
 }
 

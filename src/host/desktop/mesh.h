@@ -78,12 +78,23 @@ inline Mesh Lathe(const std::vector<glm::vec4>& profile, int segments) {
                   static_cast<float>(p) / static_cast<float>(profile.size() - 1)}});
         }
     }
+    // No triangle of no area: a band between two profile points at the same
+    // place (where a cap's normal turns into the side's) has none, a band from
+    // or to the axis one per segment. Each would cost a software renderer its
+    // vertices and its setup and never cover a pixel.
     auto ring = static_cast<uint32_t>(segments + 1);
-    for (uint32_t p = 0; p + 1 < profile.size(); ++p)
+    for (uint32_t p = 0; p + 1 < profile.size(); ++p) {
+        const glm::vec4 from = profile[p], to = profile[p + 1];
+        constexpr float kSame = 1e-6f;  // cos(pi / 2) is not quite 0
+        if (std::abs(from.x - to.x) < kSame && std::abs(from.y - to.y) < kSame) continue;
         for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
             uint32_t a = p * ring + s, b = a + 1, c = a + ring, d = c + 1;
-            for (uint32_t i : {a, c, b, b, c, d}) m.indices.push_back(i);
+            if (std::abs(from.x) >= kSame)
+                for (uint32_t i : {a, c, b}) m.indices.push_back(i);
+            if (std::abs(to.x) >= kSame)
+                for (uint32_t i : {b, c, d}) m.indices.push_back(i);
         }
+    }
     return m;
 }
 
