@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop/batching.h"
 #include "host/desktop/layout.h"
 #include "host/desktop/mesh.h"
 #include "host/desktop/synth.h"
@@ -108,6 +109,68 @@ TEST(DesktopLayout, UncoveredPartsTileWhatNoCoverHides) {
         std::vector<Rect> covers(static_cast<size_t>(next(7)));
         for (Rect& c : covers) c = {next(30) - 2, next(30) - 2, next(12) + 1, next(12) + 1};
         check(covers);
+    }
+}
+
+// Batched quads: each drawn once, every two that overlap in the order given,
+// and a quad that may not move joins only the batch just before it.
+TEST(DesktopBatches, KeepTheOrderWhereQuadsOverlap) {
+    using desktop::BatchItem;
+    auto check = [](const std::vector<BatchItem>& items) {
+        const auto batches = desktop::Batches(items);
+        std::vector<size_t> at(items.size(), items.size()), batchOf(items.size());
+        size_t n = 0;
+        for (size_t b = 0; b < batches.size(); ++b)
+            for (size_t i : batches[b]) {
+                EXPECT_EQ(items[i].key, items[batches[b].front()].key);
+                EXPECT_EQ(at[i], items.size()) << "item " << i << " drawn twice";
+                at[i] = n++;
+                batchOf[i] = b;
+            }
+        EXPECT_EQ(n, items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            for (size_t j = i + 1; j < items.size(); ++j) {
+                const Rect &p = items[i].bounds, &q = items[j].bounds;
+                if (p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h) {
+                    EXPECT_LT(at[i], at[j]) << "items " << i << " and " << j << " overlap";
+                }
+            }
+            if (!items[i].mayMove && i > 0) {
+                EXPECT_GE(batchOf[i],
+                          *std::max_element(batchOf.begin(),
+                                            batchOf.begin() + static_cast<std::ptrdiff_t>(i)))
+                    << "item " << i << " moved";
+            }
+        }
+        return batches.size();
+    };
+    // Panels with their labels: two draws, however many panels.
+    std::vector<BatchItem> panels;
+    for (int k = 0; k < 5; ++k) {
+        const Rect r{static_cast<float>(k) * 100, 0, 90, 50};
+        panels.push_back({0, r, true});
+        panels.push_back({1, {r.x + 10, 10, 70, 30}, true});
+    }
+    EXPECT_EQ(check(panels), 2u);
+    // A label over the next panel keeps that panel behind it.
+    panels.push_back({0, {0, 20, 50, 50}, true});
+    panels.push_back({1, {10, 30, 20, 10}, true});
+    EXPECT_EQ(check(panels), 4u);
+    // The same quads unable to move: one draw for each change of key.
+    for (BatchItem& b : panels) b.mayMove = false;
+    EXPECT_EQ(check(panels), panels.size());
+    uint32_t seed = 99;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<BatchItem> items(static_cast<size_t>(next(20)));
+        for (BatchItem& b : items)
+            b = {static_cast<size_t>(next(3)),
+                 {next(40), next(40), next(15) + 1, next(15) + 1},
+                 next(4) > 0};
+        check(items);
     }
 }
 

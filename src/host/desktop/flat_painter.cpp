@@ -2,29 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
+
+#include "host/desktop/batching.h"
 
 namespace desktop {
 
 namespace {
 
-// The quad's corners and texture coordinates come as uniforms and the vertex
-// index picks one: drawing a quad changes no buffer, so a software driver
-// never waits for earlier draws before the next.
+// Quads are drawn in batches: each vertex brings its quad's corner, texture
+// coordinate and place in the quad, and (the same on all four corners) its
+// colour and shape, so like quads share one draw.
 const char* kFlatVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aShape;  // the rectangle's size, corner radius, radial fill
 uniform mat4 uMatrix;
-uniform vec2 uRectSize;
-uniform vec3 uCorners[4];
-uniform vec2 uUvs[4];
 out vec2 vUv;
 out vec2 vLocal;
+flat out vec4 vColor;
+flat out vec4 vShape;
 void main() {
-    int i = gl_VertexID;
-    vUv = uUvs[i];
-    vLocal = vec2(i == 1 || i == 2 ? 1.0 : 0.0, i >= 2 ? 1.0 : 0.0) * uRectSize;
-    gl_Position = uMatrix * vec4(uCorners[i], 1.0);
+    vUv = aUv;
+    vLocal = aLocal;
+    vColor = aColor;
+    vShape = aShape;
+    gl_Position = uMatrix * vec4(aPos, 1.0);
 }
 )";
 
@@ -35,14 +43,15 @@ void main() {
 const char* kFlatFragment = R"(#version 330 core
 in vec2 vUv;
 in vec2 vLocal;
+flat in vec4 vColor;
+flat in vec4 vShape;
 uniform sampler2D uTex;
-uniform vec4 uColor;
-uniform vec2 uRectSize;
-uniform float uRadius;
-uniform float uRadial;    // fill amount of a radial fill
 out vec4 fragColor;
+#define uRectSize vShape.xy
+#define uRadius vShape.z
+#define uRadial vShape.w
 void main() {
-    vec4 c = uColor;
+    vec4 c = vColor;
 #ifdef TEXTURED
     c *= texture(uTex, vUv);
 #endif
@@ -66,6 +75,7 @@ void main() {
 
 FlatPainter::~FlatPainter() {
     glDeleteVertexArrays(1, &quadVao_);
+    glDeleteBuffers(1, &quadVbo_);
     for (GLuint p : programs_) glDeleteProgram(p);
 }
 
@@ -79,7 +89,21 @@ std::string FlatPainter::Init() {
         programs_[kind] = LinkProgram(kFlatVertex, fragment.c_str(), error);
         if (!error.empty()) return error;
     }
-    glGenVertexArrays(1, &quadVao_);  // no attributes: core profiles still need one bound
+    glGenVertexArrays(1, &quadVao_);
+    glGenBuffers(1, &quadVbo_);
+    glBindVertexArray(quadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    const std::array<std::pair<GLint, size_t>, 5> attributes = {{{3, offsetof(Vertex, pos)},
+                                                                 {2, offsetof(Vertex, uv)},
+                                                                 {2, offsetof(Vertex, local)},
+                                                                 {4, offsetof(Vertex, color)},
+                                                                 {4, offsetof(Vertex, shape)}}};
+    for (GLuint i = 0; i < attributes.size(); ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, attributes[i].first, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              BufferOffset(attributes[i].second));
+    }
+    glBindVertexArray(0);
     return {};
 }
 
@@ -99,8 +123,11 @@ void FlatPainter::SetReference(glm::vec2 reference) {
 void FlatPainter::Replay() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const Kept& k : kept_) Draw(k.matrix, k.corners, k.draw, k.uv);
-    kept_.clear();
+    DrawBatched(kept_, true);
+}
+
+void FlatPainter::Flush() {
+    DrawBatched(queued_, false);
 }
 
 std::vector<Rect> FlatPainter::Hiding(const Rect& clip, float margin) const {
@@ -125,34 +152,81 @@ void FlatPainter::Quad(const glm::mat4& matrix, const std::array<glm::vec3, 4>& 
     // The shader discards what is this clear: an invisible quad (a faded-out
     // film over the whole window) costs nothing when it is not drawn.
     if (d.color.a <= 0.002f) return;
-    if (recording_) {
-        kept_.push_back({matrix, corners, d, uv});
-        return;
-    }
-    Draw(matrix, corners, d, uv);
+    (recording_ ? kept_ : queued_).push_back({matrix, corners, d, uv});
 }
 
-void FlatPainter::Draw(const glm::mat4& matrix, const std::array<glm::vec3, 4>& corners,
-                       const FlatDraw& d, glm::vec4 uv) {
-    const size_t kind = (d.texture ? kTextured : 0u) | (d.radius > 0.0f ? kRounded : 0u) |
-                        (d.radial >= 0.0f ? kRadial : 0u);
-    const GLuint program = programs_[kind];
-    const float uvs[] = {uv.x, uv.y, uv.z, uv.y, uv.z, uv.w, uv.x, uv.w};
-    glUseProgram(program);
-    glUniformMatrix4fv(u_(program, "uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
-    glUniform3fv(u_(program, "uCorners"), 4, glm::value_ptr(corners[0]));
-    glUniform2fv(u_(program, "uUvs"), 4, uvs);
-    glUniform4fv(u_(program, "uColor"), 1, glm::value_ptr(d.color));
-    glUniform2f(u_(program, "uRectSize"), d.rectSize.x, d.rectSize.y);
-    if (kind & kTextured) glUniform1i(u_(program, "uTex"), 0);
-    if (kind & kRounded) glUniform1f(u_(program, "uRadius"), d.radius);
-    if (kind & kRadial) glUniform1f(u_(program, "uRadial"), d.radial);
-    if (d.texture) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, d.texture);
+size_t FlatPainter::KindOf(const FlatDraw& d) {
+    return (d.texture ? kTextured : 0u) | (d.radius > 0.0f ? kRounded : 0u) |
+           (d.radial >= 0.0f ? kRadial : 0u);
+}
+
+// Quads in as few draws as keep the picture (desktop::Batches): flat quads
+// in the window may be drawn before quads they do not overlap; quads in the
+// 3D view keep their order.
+void FlatPainter::DrawBatched(std::vector<Kept>& quads, bool mayReorder) {
+    if (quads.empty()) return;
+    struct Key {
+        size_t kind;
+        GLuint texture;
+        size_t matrixOf;  // the first quad with the key, whose matrix it uses
+    };
+    std::vector<Key> keys;
+    std::vector<BatchItem> items(quads.size());
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const Kept& q = quads[i];
+        const size_t kind = KindOf(q.draw);
+        auto same = [&](const Key& k) {
+            return k.kind == kind && k.texture == q.draw.texture &&
+                   quads[k.matrixOf].matrix == q.matrix;
+        };
+        auto found = std::find_if(keys.begin(), keys.end(), same);
+        items[i].key = static_cast<size_t>(found - keys.begin());
+        if (found == keys.end()) keys.push_back({kind, q.draw.texture, i});
+        glm::vec2 lo(q.corners[0]), hi(q.corners[0]);
+        for (const glm::vec3& c : q.corners) {
+            lo = glm::min(lo, glm::vec2(c));
+            hi = glm::max(hi, glm::vec2(c));
+        }
+        items[i].bounds = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+        items[i].mayMove = mayReorder && q.matrix == screen_;
     }
+    const std::vector<std::vector<size_t>> batches = Batches(items);
+    vertices_.clear();
+    for (const std::vector<size_t>& b : batches)
+        for (size_t i : b) {
+            const Kept& q = quads[i];
+            const glm::vec2 size = q.draw.rectSize;
+            const std::array<glm::vec2, 4> uvs = {
+                glm::vec2{q.uv.x, q.uv.y}, glm::vec2{q.uv.z, q.uv.y}, glm::vec2{q.uv.z, q.uv.w},
+                glm::vec2{q.uv.x, q.uv.w}};
+            const std::array<glm::vec2, 4> local = {glm::vec2{0, 0}, glm::vec2{size.x, 0}, size,
+                                                    glm::vec2{0, size.y}};
+            const glm::vec4 shape{size, q.draw.radius, q.draw.radial};
+            for (size_t c : {0u, 1u, 2u, 0u, 2u, 3u})
+                vertices_.push_back({q.corners[c], uvs[c], local[c], q.draw.color, shape});
+        }
     glBindVertexArray(quadVao_);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    GLint first = 0;
+    for (const std::vector<size_t>& b : batches) {
+        const Key& key = keys[items[b.front()].key];
+        const GLuint program = programs_[key.kind];
+        glUseProgram(program);
+        glUniformMatrix4fv(u_(program, "uMatrix"), 1, GL_FALSE,
+                           glm::value_ptr(quads[key.matrixOf].matrix));
+        if (key.kind & kTextured) {
+            glUniform1i(u_(program, "uTex"), 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, key.texture);
+        }
+        const auto count = static_cast<GLsizei>(b.size() * 6);
+        glDrawArrays(GL_TRIANGLES, first, count);
+        first += count;
+    }
+    glBindVertexArray(0);
+    quads.clear();
 }
 
 void FlatPainter::ScreenRect(const Rect& r, FlatDraw d, glm::vec4 uv) {
@@ -221,12 +295,12 @@ void FlatPainter::DrawText(TextCache& texts, const std::string& s, float refSize
         FlatDraw sd;
         sd.texture = t->texture;
         sd.color = {0.0f, 0.0f, 0.0f, 0.28f * color.a};
-        // Texture rows run top to bottom: flip v.
-        ScreenRect({x + shadow, yy - shadow, w, h}, sd, {0, 1, 1, 0});
+        // The line where its texture holds it (rows run top down).
+        ScreenRect({x + shadow, yy - shadow, w, h}, sd, t->uv);
         FlatDraw fd;
         fd.texture = t->texture;
         fd.color = color;
-        ScreenRect({x, yy, w, h}, fd, {0, 1, 1, 0});
+        ScreenRect({x, yy, w, h}, fd, t->uv);
     }
 }
 

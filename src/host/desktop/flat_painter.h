@@ -41,12 +41,14 @@ class FlatPainter {
     std::string Init();
     // The window's size and the game area in it, for this frame.
     void BeginFrame(int windowW, int windowH, const Rect& area);
-    // While recording, quads are kept rather than drawn, and the opaque
-    // rectangles among them noted; Replay draws what was kept, in order.
+    // Quads are drawn at Flush, in batches; while recording they are kept
+    // apart instead, and the opaque rectangles among them noted, until
+    // Replay draws them.
     // The overlay is recorded before the 3D picture is drawn, so the 3D view
     // can leave out what the overlay will hide.
     void Record(bool on) { recording_ = on; }
     void Replay();
+    void Flush();
     // The recorded rectangles' parts that hide whatever is under them and
     // whatever lies within `margin` window pixels of them (their rounded
     // corners and soft rims left out), in window pixels clipped to `clip`
@@ -84,13 +86,19 @@ class FlatPainter {
         FlatDraw draw;
         glm::vec4 uv;
     };
-    void Draw(const glm::mat4& matrix, const std::array<glm::vec3, 4>& corners, const FlatDraw& d,
-              glm::vec4 uv);
+    struct Vertex {
+        glm::vec3 pos;
+        glm::vec2 uv, local;
+        glm::vec4 color, shape;
+    };
+    static size_t KindOf(const FlatDraw& d);
+    void DrawBatched(std::vector<Kept>& quads, bool mayReorder);
     bool recording_ = false;
-    std::vector<Kept> kept_;
+    std::vector<Kept> kept_, queued_;
+    std::vector<Vertex> vertices_;
     std::vector<std::pair<Rect, float>> opaque_;  // a rectangle and its corner radius
     std::array<GLuint, 8> programs_{};
-    GLuint quadVao_ = 0;
+    GLuint quadVao_ = 0, quadVbo_ = 0;
     Uniforms u_;
     glm::mat4 screen_{1.0f};  // window pixels to clip space
     float sx_ = 1, sy_ = 1;   // reference pixels to window pixels

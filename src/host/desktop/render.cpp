@@ -75,6 +75,7 @@ void Renderer::DrawBackdrop(int windowW, int windowH, glm::vec4 sky) {
         if (v.y > 0) flat.ScreenRect({0, v.y - w, ww, w}, d);
         if (v.y + v.h < wh) flat.ScreenRect({0, v.y + v.h, ww, w}, d);
     }
+    flat.Flush();
 }
 
 void Renderer::Draw(engine::Engine& engine, int windowW, int windowH,

@@ -1,11 +1,27 @@
 #include "host/desktop/text_cache.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace desktop {
 
+namespace {
+
+void SetFilters() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
+
 TextCache::~TextCache() {
-    for (auto& [k, t] : texts_) glDeleteTextures(1, &t.texture);
+    for (auto& [k, t] : texts_)
+        if (t.own) glDeleteTextures(1, &t.texture);
+    glDeleteTextures(1, &sheet_);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
 }
 
@@ -24,6 +40,35 @@ std::string TextCache::Open(const std::filesystem::path& regular,
 void TextCache::NextFrame() {
     ++frame_;
     if (frame_ % 120 == 0) Evict();
+    // Between frames, when nothing drawn still reads it: a sheet that is
+    // nearly full starts again from empty.
+    if (shelfY_ > kSheet * 7 / 8) {
+        for (auto it = texts_.begin(); it != texts_.end();) {
+            auto next = std::next(it);
+            if (!it->second.own) Forget(it);
+            it = next;
+        }
+        shelfX_ = shelfY_ = shelfH_ = 0;
+    }
+}
+
+void TextCache::Forget(std::map<std::string, TextTexture>::iterator it) {
+    if (it->second.own) glDeleteTextures(1, &it->second.texture);
+    texts_.erase(it);
+}
+
+bool TextCache::Place(int w, int h, int& x, int& y) {
+    if (w > kSheet || h > kSheet) return false;
+    if (shelfX_ + w > kSheet) {  // a new shelf above the open one
+        shelfY_ += shelfH_;
+        shelfX_ = shelfH_ = 0;
+    }
+    if (shelfY_ + h > kSheet) return false;
+    x = shelfX_;
+    y = shelfY_;
+    shelfX_ += w;
+    shelfH_ = std::max(shelfH_, h);
+    return true;
 }
 
 TTF_Font* TextCache::Font(int px, bool bold) {
@@ -43,8 +88,9 @@ bool TextCache::Measure(const std::string& line, int px, bool bold, glm::vec2& s
     return true;
 }
 
-const TextTexture* TextCache::Line(const std::string& s, int px, bool bold) {
-    std::string key = std::to_string(px) + (bold ? "b|" : "r|") + s;
+const TextTexture* TextCache::Line(const std::string& s, int px, bool bold, TextStore store) {
+    std::string key =
+        std::to_string(px) + (bold ? "b" : "r") + (store == TextStore::Own ? "o|" : "|") + s;
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastUsed = frame_;
         return &it->second;
@@ -61,15 +107,40 @@ const TextTexture* TextCache::Line(const std::string& s, int px, bool bold) {
     t.w = rgba->w;
     t.h = rgba->h;
     t.lastUsed = frame_;
-    glGenTextures(1, &t.texture);
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // In the sheet with a clear pixel all round, so filtering never reaches
+    // a neighbour.
+    int x = 0, y = 0;
+    if (store == TextStore::Shared && Place(t.w + 2, t.h + 2, x, y)) {
+        if (!sheet_) {
+            glGenTextures(1, &sheet_);
+            glBindTexture(GL_TEXTURE_2D, sheet_);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSheet, kSheet, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+            SetFilters();
+        }
+        const auto fw = static_cast<size_t>(t.w) + 2, fh = static_cast<size_t>(t.h) + 2;
+        const auto pitch = static_cast<size_t>(rgba->pitch);
+        std::vector<uint32_t> framed(fw * fh, 0u);
+        for (size_t row = 0; row + 2 < fh; ++row)
+            std::memcpy(&framed[(row + 1) * fw + 1],
+                        static_cast<const uint8_t*>(rgba->pixels) + row * pitch, (fw - 2) * 4);
+        glBindTexture(GL_TEXTURE_2D, sheet_);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, t.w + 2, t.h + 2, GL_RGBA, GL_UNSIGNED_BYTE,
+                        framed.data());
+        t.texture = sheet_;
+        t.own = false;
+        const float k = 1.0f / static_cast<float>(kSheet);
+        t.uv = {static_cast<float>(x + 1) * k, static_cast<float>(y + 1 + t.h) * k,
+                static_cast<float>(x + 1 + t.w) * k, static_cast<float>(y + 1) * k};
+    } else {
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba->pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        SetFilters();
+    }
     SDL_FreeSurface(rgba);
     return &texts_.emplace(key, t).first->second;
 }
@@ -77,12 +148,9 @@ const TextTexture* TextCache::Line(const std::string& s, int px, bool bold) {
 // Drops the textures not used for a while.
 void TextCache::Evict() {
     for (auto it = texts_.begin(); it != texts_.end();) {
-        if (it->second.lastUsed + 30 < frame_) {
-            glDeleteTextures(1, &it->second.texture);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
+        auto next = std::next(it);
+        if (it->second.lastUsed + 30 < frame_) Forget(it);
+        it = next;
     }
 }
 

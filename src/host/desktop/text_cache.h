@@ -1,6 +1,10 @@
 #pragma once
 // Lines of text as textures, made with the game's fonts and kept while they
 // are in use (money texts change every frame, so unused ones are dropped).
+// Most lines share one texture (a sheet, refilled from empty when it runs
+// full), so the overlay's texts draw together; a line drawn while the 3D
+// picture is being drawn gets a texture of its own, as writing into a
+// texture that queued drawing still reads would wait for that drawing.
 #include <SDL_ttf.h>
 
 #include <cstdint>
@@ -16,8 +20,13 @@ namespace desktop {
 struct TextTexture {
     GLuint texture = 0;
     int w = 0, h = 0;
+    // The line in its texture: left, bottom, right, top (rows run top down).
+    glm::vec4 uv{0, 1, 1, 0};
+    bool own = true;
     uint64_t lastUsed = 0;
 };
+
+enum class TextStore { Shared, Own };
 
 class TextCache {
   public:
@@ -31,13 +40,21 @@ class TextCache {
     // Counts frames for the eviction of unused lines.
     void NextFrame();
     // One line, white on clear, `px` pixels high; null when it cannot be made.
-    const TextTexture* Line(const std::string& s, int px, bool bold);
+    const TextTexture* Line(const std::string& s, int px, bool bold,
+                            TextStore store = TextStore::Shared);
     // One line measured in pixels of size `px`; false without the font.
     bool Measure(const std::string& line, int px, bool bold, glm::vec2& size);
 
   private:
     TTF_Font* Font(int px, bool bold);
     void Evict();
+    void Forget(std::map<std::string, TextTexture>::iterator it);
+    // A place for a w x h picture in the sheet; false when it is full.
+    bool Place(int w, int h, int& x, int& y);
+
+    static constexpr int kSheet = 1024;
+    GLuint sheet_ = 0;
+    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // the open shelf: where it is filled to
 
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::filesystem::path regularPath_, boldPath_;

@@ -63,7 +63,7 @@ void DrawWorldMarks(FlatPainter& flat, TextCache& texts, const View3D& view, dou
     for (engine::GameObject* go : labels) {
         auto* wt = go->GetComponent<engine::WorldText>();
         if (!wt || wt->text.empty()) continue;
-        const TextTexture* t = texts.Line(wt->text, 64, true);
+        const TextTexture* t = texts.Line(wt->text, 64, true, TextStore::Own);
         if (!t || t->h == 0) continue;
         float h = wt->height;
         float w = h * static_cast<float>(t->w) / static_cast<float>(t->h);
@@ -77,6 +77,7 @@ void DrawWorldMarks(FlatPainter& flat, TextCache& texts, const View3D& view, dou
         flat.Billboard(view, pos + (view.right - view.up) * (h * 0.04f), w, -h, shadow);
         flat.Billboard(view, pos, w, -h, d);
     }
+    flat.Flush();
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
 }
