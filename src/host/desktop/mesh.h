@@ -156,9 +156,9 @@ inline Mesh Torus(int segments = 32, int sides = 12) {
 // each shape's full detail. Segments around for each:
 constexpr size_t kDetails = 4;
 constexpr std::array<int, kDetails> kAround = {8, 12, 16, 24};
-constexpr std::array<int, kDetails> kSphereRings = {6, 8, 10, 16};
-constexpr std::array<int, kDetails> kCapRings = {2, 3, 4, 8};
-constexpr std::array<int, kDetails> kTorusAround = {12, 16, 24, 32};
+constexpr std::array<int, kDetails> kSphereRings = {4, 6, 8, 12};
+constexpr std::array<int, kDetails> kCapRings = {2, 3, 4, 6};
+constexpr std::array<int, kDetails> kTorusAround = {12, 16, 20, 24};
 constexpr std::array<int, kDetails> kTorusSides = {6, 8, 10, 12};
 
 // How far, per unit of its outline radius (below), the outline of a shape's
