@@ -46,6 +46,7 @@ class PostPass {
     GLuint program_ = 0, edges_ = 0, near_ = 0;
     Shapes hidden_, shown_;
     std::vector<Rect> hiddenRects_;
+    GLuint nearest_ = 0;  // a sampler: nearest texel, clamped to the edge
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
     int w_ = 0, h_ = 0;
     Uniforms u_;
