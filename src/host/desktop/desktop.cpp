@@ -216,7 +216,10 @@ class Host {
     SDL_Window* window_;
     bool minimised_ = false;
     bool running_ = true;
-    uint64_t drawTicks_ = 0;  // the last frame's renderer.Draw, performance-counter ticks
+    uint64_t drawTicks_ = 0;  // the last frame's renderer calls, performance-counter ticks
+    // Set by Loop: Frame only prepares its picture, and Loop presents the
+    // frame before while the new one is being drawn, then finishes it.
+    bool pipelined_ = false;
     std::vector<Pointer> pointers_;
     std::map<SDL_FingerID, int> fingerIds_;
     engine::Handle<engine::Component> pressedButton_;
@@ -713,7 +716,10 @@ FrameEnd Host::Frame(double delta) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     const uint64_t drawStart = SDL_GetPerformanceCounter();
-    renderer.Draw(engine, w, h, AdvertPanels());
+    if (pipelined_)
+        renderer.Prepare(engine, w, h, AdvertPanels());
+    else
+        renderer.Draw(engine, w, h, AdvertPanels());
     drawTicks_ = SDL_GetPerformanceCounter() - drawStart;
     return FrameEnd::Drawn;
 }
@@ -735,9 +741,13 @@ int Host::Loop() {
     const uint64_t start = SDL_GetPerformanceCounter();
     std::optional<uint64_t> levelStart;
     uint64_t last = start;
-    double workTotal = 0, frameTotal = 0, drawTotal = 0, finishTotal = 0;
+    double workTotal = 0, frameTotal = 0, drawTotal = 0, presentTotal = 0;
     long frames = 0, measured = 0;
     int status = 0;
+    // A frame is presented once the next one is prepared: a software
+    // renderer draws the one while the game steps and lays out the other.
+    pipelined_ = true;
+    bool unshown = false;
     while (running_) {
         if (minimised_) {
             // No frames while minimised; real time still passes.
@@ -749,12 +759,17 @@ int Host::Loop() {
         last = now;
         const FrameEnd end = Frame(delta);
         if (end == FrameEnd::Quit) break;
+        const uint64_t presentStart = SDL_GetPerformanceCounter();
+        if (unshown) SDL_GL_SwapWindow(window_);
+        unshown = false;
+        const uint64_t presented = SDL_GetPerformanceCounter();
         if (end == FrameEnd::Idle) continue;
+        const uint64_t finishStart = SDL_GetPerformanceCounter();
+        renderer.Finish();
+        drawTicks_ += SDL_GetPerformanceCounter() - finishStart;
+        unshown = true;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
-        const uint64_t finishStart = SDL_GetPerformanceCounter();
-        glFinish();
-        const uint64_t finished = SDL_GetPerformanceCounter();
         if (dumpPath && frames % 15 == 0) DumpButtons(*dumpPath, w, h);
         const double work = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
         // The benchmark measures level frames only, not the loading screen.
@@ -764,7 +779,7 @@ int Host::Loop() {
                 workTotal += work;
                 frameTotal += delta;
                 drawTotal += static_cast<double>(drawTicks_) / freq;
-                finishTotal += static_cast<double>(finished - finishStart) / freq;
+                presentTotal += static_cast<double>(presented - presentStart) / freq;
             }
             ++measured;
         }
@@ -784,19 +799,18 @@ int Host::Loop() {
             if (!Screenshot(*options_.screenshot)) status = 1;
             break;
         }
-        SDL_GL_SwapWindow(window_);
         if (benchFrames > 0 && measured > benchFrames) {
             std::printf(
-                "%s: %ld frames, mean frame work (step, audio, draw, finish) %.3f ms, mean frame "
+                "%s: %ld frames, mean frame work (step, audio, draw, present) %.3f ms, mean frame "
                 "interval %.3f ms (vsync %s)\n",
                 engine.ActiveScene()->Name().c_str(), benchFrames,
                 workTotal / static_cast<double>(benchFrames) * 1e3,
                 frameTotal / static_cast<double>(benchFrames) * 1e3, vsync ? "on" : "off");
             std::printf(
-                "of which drawing (the renderer's calls) %.3f ms and waiting for the driver to "
-                "finish %.3f ms; %zu triangles in the last frame\n",
+                "of which drawing (the renderer's calls) %.3f ms and presenting the frame before "
+                "%.3f ms; %zu triangles in the last frame\n",
                 drawTotal / static_cast<double>(benchFrames) * 1e3,
-                finishTotal / static_cast<double>(benchFrames) * 1e3, renderer.Triangles());
+                presentTotal / static_cast<double>(benchFrames) * 1e3, renderer.Triangles());
             const Resident res = ReadResident();
             const int64_t driver = res.driverFilesKb + g_driverSetupKb;
             std::printf(

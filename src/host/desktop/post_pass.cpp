@@ -112,10 +112,12 @@ void PostPass::Shapes::Set(const std::vector<Rect>& rects, float w, float h) {
 }
 
 void PostPass::Release() {
-    glDeleteFramebuffers(1, &fbo_);
-    glDeleteTextures(1, &color_);
-    glDeleteRenderbuffers(1, &depth_);
-    fbo_ = color_ = depth_ = 0;
+    for (Target& t : targets_) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+        t = {};
+    }
     w_ = h_ = 0;
 }
 
@@ -145,26 +147,30 @@ std::string PostPass::Init() {
 }
 
 void PostPass::Begin(int w, int h) {
-    if (w != w_ || h != h_ || !fbo_) {
+    if (w != w_ || h != h_ || !targets_[0].fbo) {
         Release();
         w_ = w;
         h_ = h;
-        glGenTextures(1, &color_);
-        glBindTexture(GL_TEXTURE_2D, color_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenRenderbuffers(1, &depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glGenFramebuffers(1, &fbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+        for (Target& t : targets_) {
+            glGenTextures(1, &t.color);
+            glBindTexture(GL_TEXTURE_2D, t.color);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glGenRenderbuffers(1, &t.depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            glGenFramebuffers(1, &t.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      t.depth);
+        }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    slot_ = (slot_ + 1) % targets_.size();
+    glBindFramebuffer(GL_FRAMEBUFFER, targets_[slot_].fbo);
     glViewport(0, 0, w_, h_);
     hiddenRects_.clear();
 }
@@ -196,10 +202,10 @@ void PostPass::End(int x, int y) {
     glDisable(GL_BLEND);
     // The picture on unit 0 as its own (bilinear) and on unit 1 as nearest texels.
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, color_);
+    glBindTexture(GL_TEXTURE_2D, targets_[slot_].color);
     glBindSampler(1, nearest_);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, color_);
+    glBindTexture(GL_TEXTURE_2D, targets_[slot_].color);
     const auto w = static_cast<float>(w_), h = static_cast<float>(h_);
     shown_.Set(Uncovered({0, 0, w, h}, hiddenRects_), w, h);
     glBindVertexArray(shown_.vao);

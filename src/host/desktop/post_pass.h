@@ -5,6 +5,7 @@
 // direction). This replaces multisampling, which costs a software renderer
 // four samples' memory and resolve on every pixel, with a copy that marks
 // the edge pixels and a filter that runs on those alone.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ class PostPass {
     PostPass& operator=(const PostPass&) = delete;
 
     std::string Init();
-    // Binds the off-screen target (resized to w x h) with the viewport over it.
+    // Binds an off-screen target (resized to w x h) with the viewport over it.
+    // There are two, taken in turn, so a frame can be drawn into one while the
+    // frame before it is still being copied out of the other.
     void Begin(int w, int h);
     // Marks rectangles of the target (its pixels) as hidden by what will be
     // drawn over the window there: its depth is set to the nearest, so no
@@ -47,7 +50,11 @@ class PostPass {
     Shapes hidden_, shown_;
     std::vector<Rect> hiddenRects_;
     GLuint nearest_ = 0;  // a sampler: nearest texel, clamped to the edge
-    GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+    };
+    std::array<Target, 2> targets_{};
+    size_t slot_ = 0;
     int w_ = 0, h_ = 0;
     Uniforms u_;
 };

@@ -80,7 +80,15 @@ void Renderer::DrawBackdrop(int windowW, int windowH, glm::vec4 sky) {
 
 void Renderer::Draw(engine::Engine& engine, int windowW, int windowH,
                     const std::vector<OverlayPanel>& panels) {
+    Prepare(engine, windowW, windowH, panels);
+    Finish();
+}
+
+void Renderer::Prepare(engine::Engine& engine, int windowW, int windowH,
+                       const std::vector<OverlayPanel>& panels) {
     Impl& m = *impl_;
+    windowW_ = windowW;
+    windowH_ = windowH;
     m.texts.NextFrame();
     fit_ = FitUi(windowW, windowH, kDesigned);
     area_ = fit_.viewArea;
@@ -106,13 +114,9 @@ void Renderer::Draw(engine::Engine& engine, int windowW, int windowH,
     }
     m.flat.Record(false);
 
-    glViewport(0, 0, windowW, windowH);
     glDisable(GL_SCISSOR_TEST);
-    glm::vec4 sky;
+    glm::vec4& sky = sky_;
     const View3D view = m.scene.SetCamera(engine, area_.w / std::max(area_.h, 1.0f), area_.h, sky);
-    // The bars beside the 3D view; the view itself is drawn whole.
-    if (area_.w < static_cast<float>(windowW) || area_.h < static_cast<float>(windowH))
-        DrawBackdrop(windowW, windowH, sky);
     const auto ax = static_cast<GLint>(area_.x), ay = static_cast<GLint>(area_.y);
     const auto aw = static_cast<GLsizei>(area_.w), ah = static_cast<GLsizei>(area_.h);
     const Rect& c = fit_.canvasArea;
@@ -131,7 +135,20 @@ void Renderer::Draw(engine::Engine& engine, int windowW, int windowH,
     m.post.Hide(hidden);
     m.scene.Draw(engine, view);
     DrawWorldMarks(m.flat, m.texts, view, engine.GameTime(), m.scene.Bursts(), m.scene.Labels());
-    m.post.End(ax, ay);
+    // Started now, drawn while the caller does other work.
+    glFlush();
+}
+
+void Renderer::Finish() {
+    Impl& m = *impl_;
+    const int windowW = windowW_, windowH = windowH_;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowW, windowH);
+    // The bars beside the 3D view; the view itself is drawn whole.
+    if (area_.w < static_cast<float>(windowW) || area_.h < static_cast<float>(windowH))
+        DrawBackdrop(windowW, windowH, sky_);
+    m.post.End(static_cast<GLint>(area_.x), static_cast<GLint>(area_.y));
+    const Rect& c = fit_.canvasArea;
     glViewport(0, 0, windowW, windowH);
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(c.x), static_cast<GLint>(c.y), static_cast<GLsizei>(c.w),

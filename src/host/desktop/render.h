@@ -41,6 +41,13 @@ class Renderer {
     std::string Init(const std::filesystem::path& assets);
     void Draw(engine::Engine& engine, int windowW, int windowH,
               const std::vector<OverlayPanel>& panels);
+    // Draw in two halves: Prepare lays out the overlay and draws the 3D
+    // picture off screen from the engine as it is now, touching nothing in
+    // the window; Finish draws both into the window. Between them the host
+    // may present the frame before, while the 3D picture is being drawn.
+    void Prepare(engine::Engine& engine, int windowW, int windowH,
+                 const std::vector<OverlayPanel>& panels);
+    void Finish();
     // One line of text measured with the game's fonts, in reference pixels.
     glm::vec2 MeasureText(const std::string& line, float size, bool bold);
     // The screen the game is designed for, reference pixels.
@@ -59,6 +66,8 @@ class Renderer {
     std::unique_ptr<Impl> impl_;
     UiFit fit_;
     Rect area_;
+    int windowW_ = 0, windowH_ = 0;
+    glm::vec4 sky_{0.0f};
 };
 
 }  // namespace desktop

@@ -21,7 +21,7 @@ void SetFilters() {
 TextCache::~TextCache() {
     for (auto& [k, t] : texts_)
         if (t.own) glDeleteTextures(1, &t.texture);
-    glDeleteTextures(1, &sheet_);
+    for (Sheet& sheet : sheets_) glDeleteTextures(1, &sheet.texture);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
 }
 
@@ -42,13 +42,15 @@ void TextCache::NextFrame() {
     if (frame_ % 120 == 0) Evict();
     // Between frames, when nothing drawn still reads it: a sheet that is
     // nearly full starts again from empty.
-    if (shelfY_ > kSheet * 7 / 8) {
+    sheet_ = (sheet_ + 1) % sheets_.size();
+    Sheet& sheet = sheets_[sheet_];
+    if (sheet.shelfY > kSheet * 7 / 8) {
         for (auto it = texts_.begin(); it != texts_.end();) {
             auto next = std::next(it);
-            if (!it->second.own) Forget(it);
+            if (!it->second.own && it->second.texture == sheet.texture) Forget(it);
             it = next;
         }
-        shelfX_ = shelfY_ = shelfH_ = 0;
+        sheet.shelfX = sheet.shelfY = sheet.shelfH = 0;
     }
 }
 
@@ -58,16 +60,17 @@ void TextCache::Forget(std::map<std::string, TextTexture>::iterator it) {
 }
 
 bool TextCache::Place(int w, int h, int& x, int& y) {
+    Sheet& s = sheets_[sheet_];
     if (w > kSheet || h > kSheet) return false;
-    if (shelfX_ + w > kSheet) {  // a new shelf above the open one
-        shelfY_ += shelfH_;
-        shelfX_ = shelfH_ = 0;
+    if (s.shelfX + w > kSheet) {  // a new shelf above the open one
+        s.shelfY += s.shelfH;
+        s.shelfX = s.shelfH = 0;
     }
-    if (shelfY_ + h > kSheet) return false;
-    x = shelfX_;
-    y = shelfY_;
-    shelfX_ += w;
-    shelfH_ = std::max(shelfH_, h);
+    if (s.shelfY + h > kSheet) return false;
+    x = s.shelfX;
+    y = s.shelfY;
+    s.shelfX += w;
+    s.shelfH = std::max(s.shelfH, h);
     return true;
 }
 
@@ -89,8 +92,10 @@ bool TextCache::Measure(const std::string& line, int px, bool bold, glm::vec2& s
 }
 
 const TextTexture* TextCache::Line(const std::string& s, int px, bool bold, TextStore store) {
-    std::string key =
-        std::to_string(px) + (bold ? "b" : "r") + (store == TextStore::Own ? "o|" : "|") + s;
+    // A shared line is kept once for each sheet it is drawn from.
+    std::string key = std::to_string(px) + (bold ? "b" : "r") +
+                      (store == TextStore::Own ? std::string("o") : std::to_string(sheet_)) + "|" +
+                      s;
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastUsed = frame_;
         return &it->second;
@@ -111,9 +116,10 @@ const TextTexture* TextCache::Line(const std::string& s, int px, bool bold, Text
     // a neighbour.
     int x = 0, y = 0;
     if (store == TextStore::Shared && Place(t.w + 2, t.h + 2, x, y)) {
-        if (!sheet_) {
-            glGenTextures(1, &sheet_);
-            glBindTexture(GL_TEXTURE_2D, sheet_);
+        GLuint& sheet = sheets_[sheet_].texture;
+        if (!sheet) {
+            glGenTextures(1, &sheet);
+            glBindTexture(GL_TEXTURE_2D, sheet);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSheet, kSheet, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          nullptr);
             SetFilters();
@@ -124,10 +130,10 @@ const TextTexture* TextCache::Line(const std::string& s, int px, bool bold, Text
         for (size_t row = 0; row + 2 < fh; ++row)
             std::memcpy(&framed[(row + 1) * fw + 1],
                         static_cast<const uint8_t*>(rgba->pixels) + row * pitch, (fw - 2) * 4);
-        glBindTexture(GL_TEXTURE_2D, sheet_);
+        glBindTexture(GL_TEXTURE_2D, sheet);
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, t.w + 2, t.h + 2, GL_RGBA, GL_UNSIGNED_BYTE,
                         framed.data());
-        t.texture = sheet_;
+        t.texture = sheet;
         t.own = false;
         const float k = 1.0f / static_cast<float>(kSheet);
         t.uv = {static_cast<float>(x + 1) * k, static_cast<float>(y + 1 + t.h) * k,

@@ -2,11 +2,13 @@
 // Lines of text as textures, made with the game's fonts and kept while they
 // are in use (money texts change every frame, so unused ones are dropped).
 // Most lines share one texture (a sheet, refilled from empty when it runs
-// full), so the overlay's texts draw together; a line drawn while the 3D
+// full; a frame's lines in one of two, the next frame's in the other), so
+// the overlay's texts draw together; a line drawn while the 3D
 // picture is being drawn gets a texture of its own, as writing into a
 // texture that queued drawing still reads would wait for that drawing.
 #include <SDL_ttf.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <glm/glm.hpp>
@@ -53,8 +55,14 @@ class TextCache {
     bool Place(int w, int h, int& x, int& y);
 
     static constexpr int kSheet = 1024;
-    GLuint sheet_ = 0;
-    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // the open shelf: where it is filled to
+    // Two sheets, a frame's lines in one and the next frame's in the other:
+    // a frame's lines are written while the frame before may still be drawn.
+    struct Sheet {
+        GLuint texture = 0;
+        int shelfX = 0, shelfY = 0, shelfH = 0;  // the open shelf: where it is filled to
+    };
+    std::array<Sheet, 2> sheets_{};
+    size_t sheet_ = 0;  // this frame's
 
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::filesystem::path regularPath_, boldPath_;
