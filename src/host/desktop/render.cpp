@@ -155,6 +155,8 @@ void Renderer::Finish() {
               static_cast<GLsizei>(c.h));
     m.flat.Replay();
     glDisable(GL_SCISSOR_TEST);
+    // Drawn while the host steps the game for the next frame.
+    glFlush();
 }
 
 }  // namespace desktop
