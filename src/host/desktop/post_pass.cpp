@@ -38,26 +38,20 @@ void main() {
 // in the window's depth buffer (far for an edge, near for the rest); the
 // full filter then runs behind a depth test that passes the edge pixels
 // only, and the blocks of pixels without an edge are never shaded.
-//
-// The pixel and its neighbours are read through uPixels, the same picture
-// behind a nearest-texel sampler clamped to the edge: vUv lies at a pixel's
-// centre, so the texel at it and one texel beside it are exactly the ones
-// texelFetch would read at clamped indices, without the index arithmetic
-// (on llvmpipe the edge pass costs about a fifth less). uScene, bilinear,
-// serves the filter's taps along the edge.
 const char* kPostFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uScene;
-uniform sampler2D uPixels;
 uniform vec2 uTexel;
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    vec3 rgbM = texture(uPixels, vUv).rgb;
-    float nw = Luma(texture(uPixels, vUv + vec2(-uTexel.x, uTexel.y)).rgb);
-    float ne = Luma(texture(uPixels, vUv + uTexel).rgb);
-    float sw = Luma(texture(uPixels, vUv - uTexel).rgb);
-    float se = Luma(texture(uPixels, vUv + vec2(uTexel.x, -uTexel.y)).rgb);
+    ivec2 last = textureSize(uScene, 0) - 1;
+    ivec2 at = clamp(ivec2(vUv / uTexel), ivec2(0), last);
+    vec3 rgbM = texelFetch(uScene, at, 0).rgb;
+    float nw = Luma(texelFetch(uScene, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float ne = Luma(texelFetch(uScene, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
+    float sw = Luma(texelFetch(uScene, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float se = Luma(texelFetch(uScene, clamp(at + ivec2(1, -1), ivec2(0), last), 0).rgb);
     float m = Luma(rgbM);
     float lo = min(m, min(min(nw, ne), min(sw, se)));
     float hi = max(m, max(max(nw, ne), max(sw, se)));
@@ -74,7 +68,6 @@ void main() {
     float reduce = max((nw + ne + sw + se) * (0.25 / 8.0), 1.0 / 128.0);
     float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
     dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
-    ivec2 at = clamp(ivec2(vUv / uTexel), ivec2(0), textureSize(uScene, 0) - 1);
     vec2 uv = (vec2(at) + 0.5) * uTexel;
     vec3 a = 0.5 * (texture(uScene, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
                     texture(uScene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
@@ -93,7 +86,6 @@ PostPass::~PostPass() {
         glDeleteVertexArrays(1, &s->vao);
         glDeleteBuffers(1, &s->vbo);
     }
-    glDeleteSamplers(1, &nearest_);
     glDeleteProgram(program_);
     glDeleteProgram(edges_);
     glDeleteProgram(near_);
@@ -138,11 +130,6 @@ std::string PostPass::Init() {
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), BufferOffset(0));
     }
     glBindVertexArray(0);
-    glGenSamplers(1, &nearest_);
-    glSamplerParameteri(nearest_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glSamplerParameteri(nearest_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glSamplerParameteri(nearest_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(nearest_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return {};
 }
 
@@ -200,10 +187,6 @@ void PostPass::End(int x, int y) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(x, y, w_, h_);
     glDisable(GL_BLEND);
-    // The picture on unit 0 as its own (bilinear) and on unit 1 as nearest texels.
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, targets_[slot_].color);
-    glBindSampler(1, nearest_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, targets_[slot_].color);
     const auto w = static_cast<float>(w_), h = static_cast<float>(h_);
@@ -220,17 +203,12 @@ void PostPass::End(int x, int y) {
     Run(program_);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
-    glActiveTexture(GL_TEXTURE1);  // unit 1 left as it was found: nothing bound
-    glBindSampler(1, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
 }
 
 void PostPass::Run(GLuint program) {
     glUseProgram(program);
     glUniform1i(u_(program, "uScene"), 0);
-    glUniform1i(u_(program, "uPixels"), 1);
     glUniform2f(u_(program, "uTexel"), 1.0f / static_cast<float>(w_),
                 1.0f / static_cast<float>(h_));
     glDrawArrays(GL_TRIANGLES, 0, shown_.count);

@@ -49,7 +49,6 @@ class PostPass {
     GLuint program_ = 0, edges_ = 0, near_ = 0;
     Shapes hidden_, shown_;
     std::vector<Rect> hiddenRects_;
-    GLuint nearest_ = 0;  // a sampler: nearest texel, clamped to the edge
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
     };
