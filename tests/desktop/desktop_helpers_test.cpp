@@ -73,6 +73,15 @@ TEST(DesktopLayout, GameAreaKeepsPortraitShapeCentred) {
     EXPECT_FLOAT_EQ(tall.y, 180);
 }
 
+// Whole numbers below n as floats, the same every run.
+struct Dice {
+    uint32_t seed;
+    float operator()(int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>((seed >> 8) % static_cast<uint32_t>(n));
+    }
+};
+
 // Every pixel of the area is in exactly one uncovered rectangle unless a
 // cover hides it, and then in none; checked on hand-picked and on random
 // covers (overlapping, touching, outside the area).
@@ -100,11 +109,7 @@ TEST(DesktopLayout, UncoveredPartsTileWhatNoCoverHides) {
     EXPECT_EQ(check({{0, 0, 10, 40}}), 1u);              // a bar down the left side
     EXPECT_EQ(check({{5, 5, 4, 4}, {9, 5, 4, 4}}), 4u);  // side by side: one hole
     check({{5, 5, 6, 6}, {8, 8, 6, 6}, {-4, 20, 50, 9}, {30, 0, 5, 5}});
-    uint32_t seed = 12345;
-    auto next = [&](int n) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>((seed >> 8) % static_cast<uint32_t>(n));
-    };
+    Dice next{12345u};
     for (int round = 0; round < 200; ++round) {
         std::vector<Rect> covers(static_cast<size_t>(next(7)));
         for (Rect& c : covers) c = {next(30) - 2, next(30) - 2, next(12) + 1, next(12) + 1};
@@ -159,11 +164,7 @@ TEST(DesktopBatches, KeepTheOrderWhereQuadsOverlap) {
     // The same quads unable to move: one draw for each change of key.
     for (BatchItem& b : panels) b.mayMove = false;
     EXPECT_EQ(check(panels), panels.size());
-    uint32_t seed = 99;
-    auto next = [&](int n) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>((seed >> 8) % static_cast<uint32_t>(n));
-    };
+    Dice next{99u};
     for (int round = 0; round < 200; ++round) {
         std::vector<BatchItem> items(static_cast<size_t>(next(20)));
         for (BatchItem& b : items)
