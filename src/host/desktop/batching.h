@@ -20,10 +20,6 @@ struct BatchItem {
 // may not move joins only the batch just before it), so every two items
 // that overlap are drawn in the order given.
 inline std::vector<std::vector<size_t>> Batches(const std::vector<BatchItem>& items) {
-    auto overlaps = [&](size_t a, size_t b) {
-        const Rect &p = items[a].bounds, &q = items[b].bounds;
-        return p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h;
-    };
     std::vector<std::vector<size_t>> batches;
     std::vector<size_t> keys;  // each batch's key
     for (size_t i = 0; i < items.size(); ++i) {
@@ -33,8 +29,9 @@ inline std::vector<std::vector<size_t>> Batches(const std::vector<BatchItem>& it
                 home = &batches[k];
                 break;
             }
-            if (!items[i].mayMove || std::any_of(batches[k].begin(), batches[k].end(),
-                                                 [&](size_t j) { return overlaps(i, j); }))
+            if (!items[i].mayMove ||
+                std::any_of(batches[k].begin(), batches[k].end(),
+                            [&](size_t j) { return items[i].bounds.Overlaps(items[j].bounds); }))
                 break;
         }
         if (!home) {

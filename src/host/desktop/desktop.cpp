@@ -764,9 +764,8 @@ int Host::Loop() {
         unshown = false;
         const uint64_t presented = SDL_GetPerformanceCounter();
         if (end == FrameEnd::Idle) continue;
-        const uint64_t finishStart = SDL_GetPerformanceCounter();
         renderer.Finish();
-        drawTicks_ += SDL_GetPerformanceCounter() - finishStart;
+        drawTicks_ += SDL_GetPerformanceCounter() - presented;
         unshown = true;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);

@@ -66,6 +66,13 @@ std::string WithDefine(const char* source, const char* define) {
     return s;
 }
 
+void SetLinearClampFilters() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 GLint Uniforms::operator()(GLuint program, const char* name) const {
     for (auto& [p, n, loc] : known_)
         if (p == program && (n == name || std::strcmp(n, name) == 0)) return loc;

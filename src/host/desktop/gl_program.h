@@ -16,6 +16,9 @@ GLuint LinkProgram(const char* vertex, const char* fragment, std::string& error)
 // A shader's second form: `define` defined right after its version line.
 std::string WithDefine(const char* source, const char* define);
 
+// The bound 2D texture filtered linearly and clamped to its edges.
+void SetLinearClampFilters();
+
 // GL takes offsets into the bound buffer as pointers.
 inline const void* BufferOffset(size_t bytes) {
     return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)

@@ -15,6 +15,10 @@ struct Rect {
     bool Contains(glm::vec2 p) const {
         return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
     }
+    // Whether the two share any area (touching sides do not).
+    bool Overlaps(const Rect& o) const {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
     bool operator==(const Rect&) const = default;
 };
 

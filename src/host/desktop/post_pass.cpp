@@ -1,7 +1,5 @@
 #include "host/desktop/post_pass.h"
 
-#include <algorithm>
-
 namespace desktop {
 
 namespace {
@@ -142,10 +140,7 @@ void PostPass::Begin(int w, int h) {
             glGenTextures(1, &t.color);
             glBindTexture(GL_TEXTURE_2D, t.color);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            SetLinearClampFilters();
             glGenRenderbuffers(1, &t.depth);
             glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
@@ -163,15 +158,10 @@ void PostPass::Begin(int w, int h) {
 }
 
 void PostPass::Hide(const std::vector<Rect>& hidden) {
-    const Rect all{0, 0, static_cast<float>(w_), static_cast<float>(h_)};
-    hiddenRects_.clear();
-    for (const Rect& r : hidden) {
-        const float x0 = std::max(r.x, 0.0f), y0 = std::max(r.y, 0.0f);
-        const float x1 = std::min(r.x + r.w, all.w), y1 = std::min(r.y + r.h, all.h);
-        if (x1 > x0 && y1 > y0) hiddenRects_.push_back({x0, y0, x1 - x0, y1 - y0});
-    }
+    // Parts outside the target are clipped here and left out by Uncovered.
+    hiddenRects_ = hidden;
     if (hiddenRects_.empty()) return;
-    hidden_.Set(hiddenRects_, all.w, all.h);
+    hidden_.Set(hiddenRects_, static_cast<float>(w_), static_cast<float>(h_));
     glUseProgram(near_);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);

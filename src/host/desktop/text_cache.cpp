@@ -2,21 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
+#include "host/desktop/gl_program.h"
+
 namespace desktop {
-
-namespace {
-
-void SetFilters() {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
-}  // namespace
 
 TextCache::~TextCache() {
     for (auto& [k, t] : texts_)
@@ -45,18 +35,18 @@ void TextCache::NextFrame() {
     sheet_ = (sheet_ + 1) % sheets_.size();
     Sheet& sheet = sheets_[sheet_];
     if (sheet.shelfY > kSheet * 7 / 8) {
-        for (auto it = texts_.begin(); it != texts_.end();) {
-            auto next = std::next(it);
-            if (!it->second.own && it->second.texture == sheet.texture) Forget(it);
-            it = next;
-        }
+        ForgetWhere([&](const TextTexture& t) { return !t.own && t.texture == sheet.texture; });
         sheet.shelfX = sheet.shelfY = sheet.shelfH = 0;
     }
 }
 
-void TextCache::Forget(std::map<std::string, TextTexture>::iterator it) {
-    if (it->second.own) glDeleteTextures(1, &it->second.texture);
-    texts_.erase(it);
+void TextCache::ForgetWhere(const std::function<bool(const TextTexture&)>& drop) {
+    std::erase_if(texts_, [&](const auto& entry) {
+        const TextTexture& t = entry.second;
+        if (!drop(t)) return false;
+        if (t.own) glDeleteTextures(1, &t.texture);
+        return true;
+    });
 }
 
 bool TextCache::Place(int w, int h, int& x, int& y) {
@@ -122,7 +112,7 @@ const TextTexture* TextCache::Line(const std::string& s, int px, bool bold, Text
             glBindTexture(GL_TEXTURE_2D, sheet);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSheet, kSheet, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          nullptr);
-            SetFilters();
+            SetLinearClampFilters();
         }
         const auto fw = static_cast<size_t>(t.w) + 2, fh = static_cast<size_t>(t.h) + 2;
         const auto pitch = static_cast<size_t>(rgba->pitch);
@@ -145,7 +135,7 @@ const TextTexture* TextCache::Line(const std::string& s, int px, bool bold, Text
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      rgba->pixels);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        SetFilters();
+        SetLinearClampFilters();
     }
     SDL_FreeSurface(rgba);
     return &texts_.emplace(key, t).first->second;
@@ -153,11 +143,7 @@ const TextTexture* TextCache::Line(const std::string& s, int px, bool bold, Text
 
 // Drops the textures not used for a while.
 void TextCache::Evict() {
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        auto next = std::next(it);
-        if (it->second.lastUsed + 30 < frame_) Forget(it);
-        it = next;
-    }
+    ForgetWhere([&](const TextTexture& t) { return t.lastUsed + 30 < frame_; });
 }
 
 }  // namespace desktop

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <glm/glm.hpp>
 #include <map>
 #include <string>
@@ -50,7 +51,8 @@ class TextCache {
   private:
     TTF_Font* Font(int px, bool bold);
     void Evict();
-    void Forget(std::map<std::string, TextTexture>::iterator it);
+    // Drops the lines `drop` picks, and the textures of their own.
+    void ForgetWhere(const std::function<bool(const TextTexture&)>& drop);
     // A place for a w x h picture in the sheet; false when it is full.
     bool Place(int w, int h, int& x, int& y);
 
