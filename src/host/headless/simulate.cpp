@@ -168,7 +168,7 @@ class Progress {
         if (!tty_ || (++calls_ & 63) != 0) return;
         auto now = std::chrono::steady_clock::now();
         double wall = std::chrono::duration<double>(now - start_).count();
-        if (!tty_ || wall < 2.0 || now - last_ < std::chrono::milliseconds(200)) return;
+        if (wall < 2.0 || now - last_ < std::chrono::milliseconds(200)) return;
         last_ = now;
         shown_ = true;
         double f = std::clamp(done / total_, 0.0, 1.0);
