@@ -101,7 +101,18 @@ void main() {
     float diffuse = max(dot(n, l), 0.0);
     float sky = mix(0.42, 0.62, n.y * 0.5 + 0.5);
     vec3 h = normalize(l + toEye);
-    float spec = pow(max(dot(n, h), 0.0), max(uShininess, 1.0)) * 0.25;
+    float nh = max(dot(n, h), 0.0);
+#ifdef SHININESS_16
+    // The exponent every solid has unless told otherwise, by four
+    // squarings: exact, where pow goes through a logarithm and an exponential.
+    nh *= nh;
+    nh *= nh;
+    nh *= nh;
+    nh *= nh;
+    float spec = nh * 0.25;
+#else
+    float spec = pow(nh, max(uShininess, 1.0)) * 0.25;
+#endif
     vec3 c = base * (sky + 0.62 * diffuse) + vec3(spec);
     fragColor = vec4(c, uColor.a);
 }
@@ -113,25 +124,32 @@ ScenePainter::~ScenePainter() {
     for (auto& shape : meshes_)
         for (GpuMesh& m : shape)
             if (m.vao) Release(m);
-    for (GLuint p : lit_) glDeleteProgram(p);
-    glDeleteProgram(litInstanced_);
+    for (auto& form : lit_)
+        for (GLuint p : form) glDeleteProgram(p);
+    for (GLuint p : litInstanced_) glDeleteProgram(p);
     glDeleteBuffers(1, &instanceVbo_);
 }
 
 std::string ScenePainter::Init() {
     std::string error;
-    for (size_t pattern = 0; pattern < lit_.size(); ++pattern) {
-        const std::string define = "PATTERN " + std::to_string(pattern);
-        lit_[pattern] =
-            LinkProgram(kLitVertex, WithDefine(kLitFragment, define.c_str()).c_str(), error);
+    for (size_t form = 0; form < kSpecularForms; ++form) {
+        const std::string fragment = form == kSquaredSpecular
+                                         ? WithDefine(kLitFragment, "SHININESS_16")
+                                         : std::string(kLitFragment);
+        for (size_t pattern = 0; pattern < lit_[form].size(); ++pattern) {
+            const std::string define = "PATTERN " + std::to_string(pattern);
+            lit_[form][pattern] = LinkProgram(
+                kLitVertex, WithDefine(fragment.c_str(), define.c_str()).c_str(), error);
+            if (!error.empty()) return error;
+        }
+        const std::string instancedVertex = WithDefine(kLitVertex, "INSTANCED");
+        // Instanced solids are plain: no pattern.
+        const std::string instancedFragment =
+            WithDefine(WithDefine(fragment.c_str(), "PATTERN 0").c_str(), "INSTANCED");
+        litInstanced_[form] =
+            LinkProgram(instancedVertex.c_str(), instancedFragment.c_str(), error);
         if (!error.empty()) return error;
     }
-    const std::string instancedVertex = WithDefine(kLitVertex, "INSTANCED");
-    // Instanced solids are plain: no pattern.
-    const std::string instancedFragment =
-        WithDefine(WithDefine(kLitFragment, "PATTERN 0").c_str(), "INSTANCED");
-    litInstanced_ = LinkProgram(instancedVertex.c_str(), instancedFragment.c_str(), error);
-    if (!error.empty()) return error;
     glGenBuffers(1, &instanceVbo_);
     auto set = [&](engine::Shape shape, size_t detail, const mesh::Mesh& m) {
         const auto i = static_cast<size_t>(shape);
@@ -225,7 +243,7 @@ void ScenePainter::DrawSolid(const Solid& s, const View3D& view) {
                   std::max(1.0f, std::round(std::abs(scale.z) * 2.0f))};
         scrollU = std::abs(offset.x) > std::abs(offset.y) ? 1 : 0;
     }
-    const GLuint lit = lit_[pattern];
+    const GLuint lit = lit_[SpecularForm(r.shininess)][pattern];
     if (lit != litInUse_) {
         glUseProgram(lit);
         glUniformMatrix4fv(u_(lit, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
@@ -264,28 +282,35 @@ void ScenePainter::AddInstance(const Solid& s) {
     std::memcpy(in.color, glm::value_ptr(r.color), sizeof in.color);
     in.shininess = r.shininess;
     const size_t detail = std::min(s.detail, details_[shape] - 1);
-    buckets_[((s.twoSided ? kShapes : 0) + shape) * mesh::kDetails + detail].push_back(in);
+    buckets_[SpecularForm(r.shininess) * kBucketsPerForm +
+             ((s.twoSided ? kShapes : 0) + shape) * mesh::kDetails + detail]
+        .push_back(in);
 }
 
 // Like solids in one draw each: one upload of all instances, then a draw per
-// bucket.
+// bucket, under the program of the bucket's highlight form.
 void ScenePainter::DrawInstanced(const View3D& view) {
     instances_.clear();
     for (auto& list : buckets_) instances_.insert(instances_.end(), list.begin(), list.end());
     if (instances_.empty()) return;
-    const GLuint program = litInstanced_;
-    glUseProgram(program);
-    glUniformMatrix4fv(u_(program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-    glUniform3f(u_(program, "uLightDir"), -0.35f, -1.0f, 0.45f);
-    glUniform3fv(u_(program, "uCamPos"), 1, glm::value_ptr(view.position));
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
                  instances_.data(), GL_STREAM_DRAW);
     size_t first = 0;
+    GLuint inUse = 0;
     for (size_t b = 0; b < buckets_.size(); ++b) {
         const size_t n = buckets_[b].size();
         if (n == 0) continue;
-        const bool twoSided = b >= kShapes * mesh::kDetails;
+        const GLuint program = litInstanced_[b / kBucketsPerForm];
+        if (program != inUse) {
+            glUseProgram(program);
+            glUniformMatrix4fv(u_(program, "uViewProj"), 1, GL_FALSE,
+                               glm::value_ptr(view.viewProj));
+            glUniform3f(u_(program, "uLightDir"), -0.35f, -1.0f, 0.45f);
+            glUniform3fv(u_(program, "uCamPos"), 1, glm::value_ptr(view.position));
+            inUse = program;
+        }
+        const bool twoSided = b % kBucketsPerForm >= kShapes * mesh::kDetails;
         const GpuMesh& m = meshes_[(b / mesh::kDetails) % kShapes][b % mesh::kDetails];
         if (twoSided)
             glDisable(GL_CULL_FACE);

@@ -11,6 +11,7 @@
 #include "host/desktop/gl_program.h"
 #include "host/desktop/gpu_mesh.h"
 #include "host/desktop/mesh.h"
+#include "host/desktop/shading.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/renderable.h"
 
@@ -51,9 +52,10 @@ class ScenePainter {
     void AddInstance(const Solid& s);
     void DrawInstanced(const View3D& view);
 
-    // Single solids' programs by pattern (plain, belt, stripes).
-    std::array<GLuint, 3> lit_{};
-    GLuint litInstanced_ = 0;
+    // Single solids' programs by highlight form and pattern (plain, belt,
+    // stripes); the instanced ones by highlight form.
+    std::array<std::array<GLuint, 3>, kSpecularForms> lit_{};
+    std::array<GLuint, kSpecularForms> litInstanced_{};
     GLuint litInUse_ = 0;  // the one of lit_ in use while drawing single solids
     GLuint instanceVbo_ = 0;
     Uniforms u_;
@@ -63,8 +65,9 @@ class ScenePainter {
     // Kept from frame to frame so that drawing allocates nothing once warm.
     std::vector<Solid> clearSolids_, patterned_;
     std::vector<engine::GameObject*> labels_, bursts_;
-    // Instance lists by sidedness, shape and tessellation.
-    std::array<std::vector<Instance>, 2 * kShapes * mesh::kDetails> buckets_;
+    // Instance lists by highlight form, sidedness, shape and tessellation.
+    static constexpr size_t kBucketsPerForm = 2 * kShapes * mesh::kDetails;
+    std::array<std::vector<Instance>, kSpecularForms * kBucketsPerForm> buckets_;
     std::vector<Instance> instances_;
     size_t triangles_ = 0;
 };
