@@ -16,7 +16,8 @@ namespace {
 
 // One vertex shader for single solids (placement in uniforms) and for many
 // like solids in one draw (INSTANCED: each instance brings its placement,
-// normal matrix, colour and shininess; plain surfaces only).
+// normal matrix, colour and shininess; plain surfaces only). Both stages
+// are built with the program's PATTERN and highlight form defined.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -32,48 +33,60 @@ layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in float iShininess;
 flat out vec4 vColor;
+#ifndef SHININESS_16
 flat out float vShininess;
+#endif
 #else
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 #endif
 uniform mat4 uViewProj;
+uniform vec3 uCamPos;
 out vec3 vNormal;
-out vec3 vWorld;
+out vec3 vToEye;  // from the surface to the eye
+#if PATTERN != 0
 out vec2 vUv;
+#endif
 void main() {
 #ifdef INSTANCED
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     mat3 normalMat = mat3(iNormal0, iNormal1, iNormal2);
     vColor = iColor;
+#ifndef SHININESS_16
     vShininess = iShininess;
+#endif
 #else
     mat4 model = uModel;
     mat3 normalMat = uNormalMat;
 #endif
     vec4 w = model * vec4(aPos, 1.0);
-    vWorld = w.xyz;
+    vToEye = uCamPos - w.xyz;
     vNormal = normalMat * aNormal;
+#if PATTERN != 0
     vUv = aUv;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
-in vec3 vWorld;
+in vec3 vToEye;
+#if PATTERN != 0
 in vec2 vUv;
+#endif
 #ifdef INSTANCED
 flat in vec4 vColor;
-flat in float vShininess;
 #define uColor vColor
+#ifndef SHININESS_16
+flat in float vShininess;
 #define uShininess vShininess
+#endif
 #else
 uniform vec4 uColor;
 uniform float uShininess;
 #endif
-uniform vec3 uLightDir;   // the direction the light travels
-uniform vec3 uCamPos;
+uniform vec3 uToLight;  // towards the light, of unit length
 // PATTERN 1: a belt's chevrons, 2: stripes; none: plain. A program per
 // pattern, as a software renderer would run every pattern's branch on
 // every pixel.
@@ -83,8 +96,10 @@ uniform int uScrollU;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 toEye = normalize(uCamPos - vWorld);
-    if (dot(n, toEye) < 0.0) n = -n;
+    // Lit on the side the eye sees: the back of a two-sided surface, and
+    // the rim of a round one where the smoothed normal turns away.
+    if (dot(n, vToEye) < 0.0) n = -n;
+    vec3 toEye = normalize(vToEye);
     vec3 base = uColor.rgb;
 #if PATTERN == 1
         float t = uScrollU == 1 ? (vUv.x + uOffset.x) * uRepeat.x : (vUv.y + uOffset.y) * uRepeat.y;
@@ -97,10 +112,9 @@ void main() {
         float s = step(0.5, fract((vUv.x + vUv.y + uOffset.x + uOffset.y) * 4.0));
         base = mix(base, vec3(1.0), s * 0.8);
 #endif
-    vec3 l = normalize(-uLightDir);
-    float diffuse = max(dot(n, l), 0.0);
+    float diffuse = max(dot(n, uToLight), 0.0);
     float sky = mix(0.42, 0.62, n.y * 0.5 + 0.5);
-    vec3 h = normalize(l + toEye);
+    vec3 h = normalize(uToLight + toEye);
     float nh = max(dot(n, h), 0.0);
 #ifdef SHININESS_16
     // The exponent every solid has unless told otherwise, by four
@@ -118,6 +132,11 @@ void main() {
 }
 )";
 
+// The sunlight, the way it travels, and the unit vector towards it that
+// the shader takes.
+constexpr glm::vec3 kLightTravels(-0.35f, -1.0f, 0.45f);
+const glm::vec3 kToLight = glm::normalize(-kLightTravels);
+
 }  // namespace
 
 ScenePainter::~ScenePainter() {
@@ -132,22 +151,28 @@ ScenePainter::~ScenePainter() {
 
 std::string ScenePainter::Init() {
     std::string error;
+    // A program's two stages, each with the same defines.
+    auto link = [&](const std::vector<std::string>& defines) {
+        std::string vertex = kLitVertex, fragment = kLitFragment;
+        for (const std::string& d : defines) {
+            vertex = WithDefine(vertex.c_str(), d.c_str());
+            fragment = WithDefine(fragment.c_str(), d.c_str());
+        }
+        return LinkProgram(vertex.c_str(), fragment.c_str(), error);
+    };
     for (size_t form = 0; form < kSpecularForms; ++form) {
-        const std::string fragment = form == kSquaredSpecular
-                                         ? WithDefine(kLitFragment, "SHININESS_16")
-                                         : std::string(kLitFragment);
+        std::vector<std::string> defines;
+        if (form == kSquaredSpecular) defines.emplace_back("SHININESS_16");
         for (size_t pattern = 0; pattern < lit_[form].size(); ++pattern) {
-            const std::string define = "PATTERN " + std::to_string(pattern);
-            lit_[form][pattern] = LinkProgram(
-                kLitVertex, WithDefine(fragment.c_str(), define.c_str()).c_str(), error);
+            defines.push_back("PATTERN " + std::to_string(pattern));
+            lit_[form][pattern] = link(defines);
+            defines.pop_back();
             if (!error.empty()) return error;
         }
-        const std::string instancedVertex = WithDefine(kLitVertex, "INSTANCED");
         // Instanced solids are plain: no pattern.
-        const std::string instancedFragment =
-            WithDefine(WithDefine(fragment.c_str(), "PATTERN 0").c_str(), "INSTANCED");
-        litInstanced_[form] =
-            LinkProgram(instancedVertex.c_str(), instancedFragment.c_str(), error);
+        defines.emplace_back("PATTERN 0");
+        defines.emplace_back("INSTANCED");
+        litInstanced_[form] = link(defines);
         if (!error.empty()) return error;
     }
     glGenBuffers(1, &instanceVbo_);
@@ -247,7 +272,7 @@ void ScenePainter::DrawSolid(const Solid& s, const View3D& view) {
     if (lit != litInUse_) {
         glUseProgram(lit);
         glUniformMatrix4fv(u_(lit, "uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-        glUniform3f(u_(lit, "uLightDir"), -0.35f, -1.0f, 0.45f);
+        glUniform3fv(u_(lit, "uToLight"), 1, glm::value_ptr(kToLight));
         glUniform3fv(u_(lit, "uCamPos"), 1, glm::value_ptr(view.position));
         litInUse_ = lit;
     }
@@ -306,7 +331,7 @@ void ScenePainter::DrawInstanced(const View3D& view) {
             glUseProgram(program);
             glUniformMatrix4fv(u_(program, "uViewProj"), 1, GL_FALSE,
                                glm::value_ptr(view.viewProj));
-            glUniform3f(u_(program, "uLightDir"), -0.35f, -1.0f, 0.45f);
+            glUniform3fv(u_(program, "uToLight"), 1, glm::value_ptr(kToLight));
             glUniform3fv(u_(program, "uCamPos"), 1, glm::value_ptr(view.position));
             inUse = program;
         }
