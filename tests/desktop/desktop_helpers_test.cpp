@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "host/desktop/batching.h"
 #include "host/desktop/layout.h"
 #include "host/desktop/mesh.h"
+#include "host/desktop/shading.h"
 #include "host/desktop/synth.h"
 #include "host/image/png.h"
+#include "platform/engine/renderable.h"
 #include "platform/engine/ui_layout.h"
 
 namespace {
@@ -447,4 +450,18 @@ TEST(DesktopMesh, OutlineRadiusIsTheRoundCrossSection) {
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(OutlineRadius(c.shape, c.axes), c.radius)
             << static_cast<int>(c.shape) << " " << c.axes.x << "x" << c.axes.y << "x" << c.axes.z;
+}
+
+// The highlight's squaring program raises to 16 and nothing else: any other
+// shininess, near it or not, takes the general one; a solid left at its
+// default shininess takes the squaring one.
+TEST(DesktopShading, OnlyShininessSixteenIsRaisedBySquaring) {
+    using desktop::kGeneralSpecular;
+    using desktop::kSquaredSpecular;
+    using desktop::SpecularForm;
+    EXPECT_EQ(SpecularForm(engine::Renderable().shininess), kSquaredSpecular);
+    EXPECT_EQ(SpecularForm(16.0f), kSquaredSpecular);
+    for (float other : {0.0f, 1.0f, 8.0f, 15.999f, 16.001f, 32.0f, -16.0f, 1e30f,
+                        std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ(SpecularForm(other), kGeneralSpecular) << other;
 }
