@@ -15,6 +15,7 @@
 set -eu
 picture=${1:?usage: post_pass_bench.sh PICTURE.png [REVISION ...]}
 shift
+[ -r "$picture" ] || { echo "post_pass_bench.sh: cannot read the picture $picture" >&2; exit 1; }
 [ $# -gt 0 ] || set -- HEAD .
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
