@@ -115,4 +115,16 @@ struct FramePassesOf {
         !std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>;
 };
 
+// The component as a T, or nullptr. A component class nothing derives from
+// (declared final) is told by its type table, one call, where a
+// dynamic_cast would walk the class tree; the frame asks this of every
+// component it draws.
+template <typename T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return &c->Type() == &T::StaticType() ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+
 }  // namespace engine

@@ -62,6 +62,12 @@ void AudioLog::Record(PlayedClip clip) {
     if (played_.size() > 4096) played_.erase(played_.begin(), played_.begin() + 2048);
 }
 
+void AudioLog::Started(AudioSource* source) {
+    if (source->listedSounding) return;
+    source->listedSounding = true;
+    sounding_.emplace_back(source);
+}
+
 std::vector<PlayedClip> AudioLog::Take() {
     std::vector<PlayedClip> out;
     out.swap(played_);
@@ -77,6 +83,7 @@ void AudioSource::Play() {
     Engine& e = Engine::Current();
     looping_ = loop;
     playingUntilNs_ = e.GameTimeNs() + SecondsToNs(clip->length);
+    AudioLog::Of(e).Started(this);
     if (!mute)
         AudioLog::Of(e).Record({clip->name, gameObject() ? gameObject()->name : std::string(),
                                 volume, false, e.GameTimeNs()});
@@ -91,6 +98,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     if (!oneShot) return;
     Engine& e = Engine::Current();
     playingUntilNs_ = std::max(playingUntilNs_, e.GameTimeNs() + SecondsToNs(oneShot->length));
+    AudioLog::Of(e).Started(this);
     if (!mute)
         AudioLog::Of(e).Record({oneShot->name, gameObject() ? gameObject()->name : std::string(),
                                 volume * volumeScale, true, e.GameTimeNs()});

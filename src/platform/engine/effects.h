@@ -16,7 +16,7 @@
 namespace engine {
 
 // A burst of particles at the object's placement.
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
     CONFECTORY_COMPONENT(ParticleSystem)
   public:
     int burstCount = 30;      // particles per Play, for the renderer
@@ -66,7 +66,7 @@ struct AudioClip {
     float length = 0.5f;  // seconds
 };
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
     CONFECTORY_COMPONENT(AudioSource)
   public:
     std::shared_ptr<AudioClip> clip;
@@ -80,6 +80,9 @@ class AudioSource : public Component {
     void Stop();
     void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1.0f);
     bool isPlaying() const;
+
+    // Internal: on the engine's list of sources that may be sounding.
+    bool listedSounding = false;
 
   private:
     int64_t playingUntilNs_ = -1;
@@ -104,14 +107,38 @@ class AudioLog {
     // The clips played since the previous call.
     std::vector<PlayedClip> Take();
     size_t TotalPlayed() const { return total_; }
+    // The sources that may be sounding: one joins when it plays and leaves
+    // when found silent or destroyed, so a host asking each frame what plays
+    // walks these, not every component. Calls `fn` on each that is playing.
+    void Started(AudioSource* source);
+    template <typename Fn>
+    void ForEachPlaying(Fn&& fn);
 
   private:
     std::vector<PlayedClip> played_;
     size_t total_ = 0;
+    std::vector<Handle<AudioSource>> sounding_;
 };
 
+template <typename Fn>
+void AudioLog::ForEachPlaying(Fn&& fn) {
+    size_t kept = 0;
+    for (size_t i = 0; i < sounding_.size(); ++i) {
+        AudioSource* src = sounding_[i].get();
+        if (!src) continue;
+        if (!src->isPlaying()) {
+            src->listedSounding = false;
+            continue;
+        }
+        if (kept != i) sounding_[kept] = sounding_[i];
+        ++kept;
+        fn(*src);
+    }
+    sounding_.resize(kept);
+}
+
 // A perspective camera; the main one carries the tag "MainCamera".
-class Camera : public Component {
+class Camera final : public Component {
     CONFECTORY_COMPONENT(Camera)
   public:
     float fieldOfView = 60.0f;  // vertical, degrees

@@ -89,7 +89,7 @@ class GameObject final : public Object {
     template <typename T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) return t;
+            if (auto* t = ComponentAs<T>(c.get()); t && c->IsAlive()) return t;
         return nullptr;
     }
     template <typename T>
@@ -136,7 +136,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     std::vector<T*> out;
     if (!includeInactive && !ActiveInHierarchy()) return out;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get()); t && c->IsAlive()) out.push_back(t);
     for (auto& ch : children_) {
         auto sub = ch->GetComponentsInChildren<T>(includeInactive);
         out.insert(out.end(), sub.begin(), sub.end());

@@ -33,7 +33,7 @@ enum class Shape { Box, Sphere, Cylinder, Cone, Capsule, Torus, Quad };
 
 // A solid drawn at the object's world placement, scaled by `size` (metres, in
 // the object's local axes) and offset by `offset`.
-class Renderable : public Component {
+class Renderable final : public Component {
     CONFECTORY_COMPONENT(Renderable)
   public:
     Shape shape = Shape::Box;
@@ -53,14 +53,14 @@ class Renderable : public Component {
 // space, without moving the object: its colliders, physics and children stay
 // where the game put them. For motions that are only seen (a sold box
 // leaving the line).
-class DisplayPose : public Component {
+class DisplayPose final : public Component {
     CONFECTORY_COMPONENT(DisplayPose)
   public:
     glm::mat4 matrix{1.0f};
 };
 
 // A text drawn in the world (price labels), facing the camera.
-class WorldText : public Component {
+class WorldText final : public Component {
     CONFECTORY_COMPONENT(WorldText)
   public:
     std::string text;

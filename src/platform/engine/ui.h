@@ -13,7 +13,7 @@
 namespace engine {
 
 // The rectangle of a widget, relative to its parent rectangle (or the screen).
-class RectTransform : public Component {
+class RectTransform final : public Component {
     CONFECTORY_COMPONENT(RectTransform)
   public:
     glm::vec2 anchorMin{0.5f, 0.5f};
@@ -27,7 +27,7 @@ class RectTransform : public Component {
 
 // The root of an overlay: widgets under it are drawn on the screen, over the
 // 3D picture, scaled from the reference resolution.
-class Canvas : public Component {
+class Canvas final : public Component {
     CONFECTORY_COMPONENT(Canvas)
   public:
     glm::vec2 referenceResolution{720.0f, 1280.0f};
@@ -36,7 +36,7 @@ class Canvas : public Component {
 
 enum class TextAlign { Left, Center, Right };
 
-class Text : public Component {
+class Text final : public Component {
     CONFECTORY_COMPONENT(Text)
   public:
     std::string text;
@@ -75,7 +75,7 @@ class Sprites {
     static const SpriteLook* Find(const std::string& name);
 };
 
-class Image : public Component {
+class Image final : public Component {
     CONFECTORY_COMPONENT(Image)
   public:
     std::string sprite;  // name of the picture; empty draws a plain rectangle
