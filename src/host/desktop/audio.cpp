@@ -109,13 +109,10 @@ void Audio::Update(engine::Engine& engine) {
     }
     // Music plays while some enabled looping source is playing.
     float musicVolume = -1.0f;
-    for (engine::Component* c : engine.AllComponents()) {
-        auto* src = dynamic_cast<engine::AudioSource*>(c);
-        if (!src || !src->IsAlive() || !src->IsActiveAndEnabled() || !src->loop || src->mute ||
-            !src->clip)
-            continue;
-        if (src->isPlaying()) musicVolume = std::max(musicVolume, src->volume);
-    }
+    engine::AudioLog::Of(engine).ForEachPlaying([&](engine::AudioSource& src) {
+        if (!src.IsActiveAndEnabled() || !src.loop || src.mute || !src.clip) return;
+        musicVolume = std::max(musicVolume, src.volume);
+    });
     if (musicVolume >= 0.0f && musicGain <= 0.0f)
         musicVolume = -1.0f;  // music switched off
     else if (musicVolume >= 0.0f)

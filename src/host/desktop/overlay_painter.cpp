@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <vector>
 
 #include "platform/engine/ui.h"
@@ -90,31 +89,41 @@ struct OverlayPass {
 
 }  // namespace
 
+namespace {
+
+struct CanvasEntry {
+    int order;
+    size_t seq;
+    engine::GameObject* go;
+    glm::vec2 reference;
+};
+
+// The enabled canvases in tree order; nested ones draw with their parent.
+void FindCanvases(engine::GameObject* go, std::vector<CanvasEntry>& out) {
+    if (!go->ActiveSelf()) return;
+    if (auto* c = go->GetComponent<engine::Canvas>(); c && c->Enabled()) {
+        out.push_back({c->sortingOrder, out.size(), go, engine::CanvasSize(*c)});
+        return;
+    }
+    for (auto& ch : go->Children()) FindCanvases(ch.get(), out);
+}
+
+}  // namespace
+
 void DrawOverlay(FlatPainter& flat, TextCache& texts, engine::Engine& engine) {
-    struct Entry {
-        int order;
-        size_t seq;
-        engine::GameObject* go;
-        glm::vec2 reference;
-    };
-    std::vector<Entry> canvases;
-    std::function<void(engine::GameObject*)> find = [&](engine::GameObject* go) {
-        if (!go->ActiveSelf()) return;
-        if (auto* c = go->GetComponent<engine::Canvas>(); c && c->Enabled()) {
-            canvases.push_back({c->sortingOrder, canvases.size(), go, engine::CanvasSize(*c)});
-            return;  // nested canvases draw with their parent
-        }
-        for (auto& ch : go->Children()) find(ch.get());
-    };
+    // Kept between frames only for its storage: filled anew every frame.
+    static thread_local std::vector<CanvasEntry> canvases;
+    canvases.clear();
     for (engine::Scene* s : engine.LoadedScenes())
-        for (auto& root : s->Roots()) find(root.get());
+        for (auto& root : s->Roots()) FindCanvases(root.get(), canvases);
     std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
+                     [](const CanvasEntry& a, const CanvasEntry& b) { return a.order < b.order; });
     OverlayPass pass{flat, texts};
     for (auto& c : canvases) {
         flat.SetReference(c.reference);
         pass.DrawWidget(c.go, Rect{0, 0, c.reference.x, c.reference.y}, true);
     }
+    canvases.clear();
 }
 
 }  // namespace desktop

@@ -353,22 +353,27 @@ void ScenePainter::DrawInstanced(const View3D& view) {
 
 // Sorts an object's solids into the frame's lists and notes its texts and
 // bursts, then its children's, carrying the display poses down.
-void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentPose, bool posed,
-                          const View3D& view) {
+void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentWorld,
+                          const glm::mat4& parentPose, bool posed, const View3D& view) {
     if (!go->ActiveSelf()) return;
+    // The object's world placement from its parent's, as LocalToWorld works
+    // it out, without walking up the tree again for every solid.
+    const glm::mat4 world = go->Parent() ? parentWorld * go->LocalMatrix() : go->LocalMatrix();
     glm::mat4 pose = parentPose;
     for (auto& c : go->Components()) {
         if (!c->IsAlive() || !c->Enabled()) continue;
-        if (auto* p = dynamic_cast<engine::DisplayPose*>(c.get())) {
+        if (auto* p = engine::ComponentAs<engine::DisplayPose>(c.get())) {
             pose = pose * p->matrix;
             posed = true;
         }
     }
     for (auto& c : go->Components()) {
         if (!c->IsAlive() || !c->Enabled()) continue;
-        if (auto* r = dynamic_cast<engine::Renderable*>(c.get()); r && r->visible) {
-            const glm::mat4 placed = go->LocalToWorld() *
-                                     glm::translate(glm::mat4(1.0f), r->offset) *
+        const engine::TypeInfo& type = c->Type();
+        if (&type == &engine::Renderable::StaticType()) {
+            auto* r = static_cast<engine::Renderable*>(c.get());
+            if (!r->visible) continue;
+            const glm::mat4 placed = world * glm::translate(glm::mat4(1.0f), r->offset) *
                                      glm::scale(glm::mat4(1.0f), r->size);
             Solid s{go, r, posed ? pose * placed : placed, mesh::kDetails - 1, r->twoSided};
             // A mirrored placement turns its triangles' winding round.
@@ -394,13 +399,13 @@ void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentPose, b
             } else {
                 AddInstance(s);
             }
-        } else if (dynamic_cast<engine::WorldText*>(c.get())) {
+        } else if (&type == &engine::WorldText::StaticType()) {
             labels_.push_back(go);
-        } else if (dynamic_cast<engine::ParticleSystem*>(c.get())) {
+        } else if (&type == &engine::ParticleSystem::StaticType()) {
             bursts_.push_back(go);
         }
     }
-    for (auto& child : go->Children()) Gather(child.get(), pose, posed, view);
+    for (auto& child : go->Children()) Gather(child.get(), world, pose, posed, view);
 }
 
 void ScenePainter::Draw(engine::Engine& engine, const View3D& view) {
@@ -411,7 +416,8 @@ void ScenePainter::Draw(engine::Engine& engine, const View3D& view) {
     for (auto& list : buckets_) list.clear();
     triangles_ = 0;
     for (engine::Scene* scene : engine.LoadedScenes())
-        for (auto& root : scene->Roots()) Gather(root.get(), glm::mat4(1.0f), false, view);
+        for (auto& root : scene->Roots())
+            Gather(root.get(), glm::mat4(1.0f), glm::mat4(1.0f), false, view);
     // Seen from outside the meshes wind one way; the game's world is
     // left-handed, which shows that way as clockwise.
     glFrontFace(mesh::kOutwardWinding > 0 ? GL_CW : GL_CCW);

@@ -46,7 +46,9 @@ class ScenePainter {
         size_t detail;
         bool twoSided;  // drawn from both sides: marked so, or placed mirrored
     };
-    void Gather(engine::GameObject* go, const glm::mat4& pose, bool posed, const View3D& view);
+    // `parentWorld` is the parent's world placement (unused for a root).
+    void Gather(engine::GameObject* go, const glm::mat4& parentWorld, const glm::mat4& pose,
+                bool posed, const View3D& view);
     const GpuMesh* MeshOf(const Solid& s) const;
     void DrawSolid(const Solid& s, const View3D& view);
     void AddInstance(const Solid& s);
