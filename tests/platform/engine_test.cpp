@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/engine/effects.h"
 #include "platform/engine/frame_stepper.h"
 #include "platform/engine/log.h"
 
@@ -418,4 +419,38 @@ TEST_F(EngineTest, SystemsAndServicesHaveOneTypedSlotEach) {
     e.Service<std::string>() = "made once";
     EXPECT_EQ(*e.FindService<std::string>(), "made once");
     EXPECT_EQ(&e.Service<std::string>(), e.FindService<std::string>());
+}
+
+// The host asks each frame which sources sound: a source started, stopped,
+// started again, run out or destroyed is seen as a walk of every one would.
+TEST_F(EngineTest, PlayingSourcesFollowPlayStopAndDestruction) {
+    Engine e;
+    auto clip = std::make_shared<AudioClip>(AudioClip{"tune", 0.1f});
+    auto* music = e.CreateObject("music")->AddComponent<AudioSource>();
+    music->clip = clip;
+    music->loop = true;
+    GameObject* blipObject = e.CreateObject("blip");
+    auto* blip = blipObject->AddComponent<AudioSource>();
+    blip->clip = clip;
+    auto playing = [&] {
+        std::vector<std::string> names;
+        AudioLog::Of(e).ForEachPlaying(
+            [&](AudioSource& s) { names.push_back(s.gameObject()->name); });
+        return names;
+    };
+    EXPECT_TRUE(playing().empty());
+    music->Play();
+    blip->Play();
+    blip->PlayOneShot(clip);  // once on the list however often it plays
+    EXPECT_EQ(playing(), (std::vector<std::string>{"music", "blip"}));
+    e.Step(std::chrono::milliseconds(200));  // the blip has run out; the loop goes on
+    EXPECT_EQ(playing(), (std::vector<std::string>{"music"}));
+    music->Stop();
+    EXPECT_TRUE(playing().empty());
+    music->Play();
+    blip->PlayOneShot(clip);
+    EXPECT_EQ(playing(), (std::vector<std::string>{"music", "blip"}));
+    e.Destroy(blipObject);
+    e.Step(kFrame);
+    EXPECT_EQ(playing(), (std::vector<std::string>{"music"}));
 }
