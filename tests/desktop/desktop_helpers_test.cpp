@@ -4,7 +4,6 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -176,87 +175,6 @@ TEST(DesktopBatches, KeepTheOrderWhereQuadsOverlap) {
                  {next(40), next(40), next(15) + 1, next(15) + 1},
                  next(4) > 0};
         check(items);
-    }
-}
-
-// A rounded rectangle in pieces: every pixel of it in exactly one piece, the
-// inside on whole pixels and wholly covered by the rounded shape (as the
-// shader works it out), so drawing the inside plainly changes no pixel.
-TEST(DesktopBatches, RoundedRectanglePiecesTileItAndTheInsideIsWhollyCovered) {
-    // The shader's coverage at a point of the rectangle.
-    auto coverage = [](const Rect& r, float radius, float px, float py) {
-        const float qx = std::abs(px - r.x - r.w * 0.5f) - (r.w * 0.5f - radius);
-        const float qy = std::abs(py - r.y - r.h * 0.5f) - (r.h * 0.5f - radius);
-        const float d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
-                        std::min(std::max(qx, qy), 0.0f) - radius;
-        return std::clamp(0.5f - d, 0.0f, 1.0f);
-    };
-    auto in = [](const Rect& p, float x, float y) {
-        return x >= p.x && x < p.x + p.w && y >= p.y && y < p.y + p.h;
-    };
-    struct Case {
-        Rect r;
-        float radius;
-        bool split;
-    };
-    const std::vector<Case> cases = {
-        {{10, 20, 100, 40}, 0.0f, true},   // square corners: all inside but the rim
-        {{10, 20, 100, 40}, 12.0f, true},  // on whole pixels
-        {{10.3f, 20.7f, 99.2f, 40.6f}, 12.5f, true},
-        {{10.3f, 20.7f, 99.2f, 40.6f}, 20.3f, true},     // half the short side: a stadium
-        {{5.5f, 5.5f, 30.0f, 30.0f}, 15.0f, false},      // a circle: no cross inside
-        {{5.5f, 5.5f, 30.0f, 32.0f}, 15.0f, true},       // nearly
-        {{0, 0, 7.9f, 300.2f}, 3.95f, true},             // thin
-        {{100.01f, 3.95f, 60.02f, 2.02f}, 1.0f, true},   // one row inside
-        {{100.01f, 3.99f, 60.02f, 2.02f}, 1.0f, false},  // too near an edge to trust
-        {{3.2f, 4.6f, 0.9f, 20.0f}, 0.45f, false},       // narrower than a pixel
-        {{3.5f, 4.5f, 1.0f, 1.0f}, 0.5f, false},         // no pixel centre a half inside
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.r.x << "," << c.r.y << " " << c.r.w << "x" << c.r.h
-                                        << " radius " << c.radius);
-        desktop::RoundedPieces pieces;
-        ASSERT_EQ(desktop::SplitRounded(c.r, c.radius, pieces), c.split);
-        if (!c.split) continue;
-        for (const Rect& p : pieces.inside) {
-            EXPECT_EQ(p.x, std::round(p.x));
-            EXPECT_EQ(p.y, std::round(p.y));
-            EXPECT_EQ(p.w, std::round(p.w));
-            EXPECT_EQ(p.h, std::round(p.h));
-        }
-        // Points between pixel centres and lines: each in one piece.
-        auto pieceCount = [&](float px, float py, int& inside) {
-            int rim = 0;
-            inside = 0;
-            for (const Rect& p : pieces.inside) inside += in(p, px, py) ? 1 : 0;
-            for (const Rect& p : pieces.rim) rim += in(p, px, py) ? 1 : 0;
-            return inside + rim;
-        };
-        int inside = 0;
-        for (float y = std::floor(c.r.y) - 1.0f; y < c.r.y + c.r.h + 1.0f; y += 0.25f)
-            for (float x = std::floor(c.r.x) - 1.0f; x < c.r.x + c.r.w + 1.0f; x += 0.25f)
-                EXPECT_EQ(pieceCount(x + 0.125f, y + 0.125f, inside),
-                          in(c.r, x + 0.125f, y + 0.125f) ? 1 : 0)
-                    << "at " << x + 0.125f << "," << y + 0.125f;
-        // Pixel centres (which pixels a quad draws): in one piece each, and
-        // wholly covered where that piece is inside.
-        size_t insideCentres = 0;
-        for (float y = std::floor(c.r.y) - 1.0f; y < c.r.y + c.r.h + 1.0f; y += 1.0f)
-            for (float x = std::floor(c.r.x) - 1.0f; x < c.r.x + c.r.w + 1.0f; x += 1.0f) {
-                const float cx = x + 0.5f, cy = y + 0.5f;
-                EXPECT_EQ(pieceCount(cx, cy, inside), in(c.r, cx, cy) ? 1 : 0)
-                    << "at " << cx << "," << cy;
-                if (inside == 0) continue;
-                ++insideCentres;
-                EXPECT_EQ(coverage(c.r, c.radius, cx, cy), 1.0f) << "at " << cx << "," << cy;
-            }
-        EXPECT_GT(insideCentres, 0u);
-        // The pieces and what they stand in for: the rim only where it must
-        // be, its corners and a pixel's width along its edges.
-        float rim = 0.0f;
-        for (const Rect& p : pieces.rim) rim += std::max(p.w, 0.0f) * std::max(p.h, 0.0f);
-        EXPECT_LE(rim,
-                  4.0f * (c.radius + 2.0f) * (c.radius + 2.0f) + 2.0f * 2.0f * (c.r.w + c.r.h));
     }
 }
 

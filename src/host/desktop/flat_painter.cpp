@@ -71,15 +71,6 @@ void main() {
 }
 )";
 
-// An opaque plain colour: nothing to blend, nothing to leave out.
-const char* kOpaqueFragment = R"(#version 330 core
-flat in vec4 vColor;
-out vec4 fragColor;
-void main() {
-    fragColor = vColor;
-}
-)";
-
 }  // namespace
 
 FlatPainter::~FlatPainter() {
@@ -90,9 +81,7 @@ FlatPainter::~FlatPainter() {
 
 std::string FlatPainter::Init() {
     std::string error;
-    programs_[kOpaque] = LinkProgram(kFlatVertex, kOpaqueFragment, error);
-    if (!error.empty()) return error;
-    for (size_t kind = 0; kind < kOpaque; ++kind) {
+    for (size_t kind = 0; kind < programs_.size(); ++kind) {
         std::string fragment = kFlatFragment;
         if (kind & kTextured) fragment = WithDefine(fragment.c_str(), "TEXTURED");
         if (kind & kRounded) fragment = WithDefine(fragment.c_str(), "ROUNDED");
@@ -163,11 +152,10 @@ void FlatPainter::Quad(const glm::mat4& matrix, const std::array<glm::vec3, 4>& 
     // The shader discards what is this clear: an invisible quad (a faded-out
     // film over the whole window) costs nothing when it is not drawn.
     if (d.color.a <= 0.002f) return;
-    (recording_ ? kept_ : queued_).push_back({matrix, corners, d, uv, {0, 0, d.rectSize}});
+    (recording_ ? kept_ : queued_).push_back({matrix, corners, d, uv});
 }
 
 size_t FlatPainter::KindOf(const FlatDraw& d) {
-    if (d.color.a >= 1.0f && !d.texture && d.radius <= 0.0f && d.radial < 0.0f) return kOpaque;
     return (d.texture ? kTextured : 0u) | (d.radius > 0.0f ? kRounded : 0u) |
            (d.radial >= 0.0f ? kRadial : 0u);
 }
@@ -211,9 +199,8 @@ void FlatPainter::DrawBatched(std::vector<Kept>& quads, bool mayReorder) {
             const std::array<glm::vec2, 4> uvs = {
                 glm::vec2{q.uv.x, q.uv.y}, glm::vec2{q.uv.z, q.uv.y}, glm::vec2{q.uv.z, q.uv.w},
                 glm::vec2{q.uv.x, q.uv.w}};
-            const glm::vec4 l = q.local;
-            const std::array<glm::vec2, 4> local = {glm::vec2{l.x, l.y}, glm::vec2{l.z, l.y},
-                                                    glm::vec2{l.z, l.w}, glm::vec2{l.x, l.w}};
+            const std::array<glm::vec2, 4> local = {glm::vec2{0, 0}, glm::vec2{size.x, 0}, size,
+                                                    glm::vec2{0, size.y}};
             const glm::vec4 shape{size, q.draw.radius, q.draw.radial};
             for (size_t c : {0u, 1u, 2u, 0u, 2u, 3u})
                 vertices_.push_back({q.corners[c], uvs[c], local[c], q.draw.color, shape});
@@ -222,18 +209,9 @@ void FlatPainter::DrawBatched(std::vector<Kept>& quads, bool mayReorder) {
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
-    // Drawn with blending on, as the callers draw, but where it is opaque.
-    bool blending = true;
     GLint first = 0;
     for (const std::vector<size_t>& b : batches) {
         const Key& key = keys[items[b.front()].key];
-        if (blending != (key.kind != kOpaque)) {
-            blending = !blending;
-            if (blending)
-                glEnable(GL_BLEND);
-            else
-                glDisable(GL_BLEND);
-        }
         const GLuint program = programs_[key.kind];
         glUseProgram(program);
         glUniformMatrix4fv(u_(program, "uMatrix"), 1, GL_FALSE,
@@ -247,7 +225,6 @@ void FlatPainter::DrawBatched(std::vector<Kept>& quads, bool mayReorder) {
         glDrawArrays(GL_TRIANGLES, first, count);
         first += count;
     }
-    if (!blending) glEnable(GL_BLEND);
     glBindVertexArray(0);
     quads.clear();
 }
@@ -258,29 +235,6 @@ void FlatPainter::ScreenRect(const Rect& r, FlatDraw d, glm::vec4 uv) {
     // Fully opaque, untextured and whole: nothing under it shows.
     if (recording_ && d.color.a >= 1.0f && !d.texture && d.radial < 0.0f)
         opaque_.emplace_back(r, d.radius);
-    // A plain rounded rectangle: its rounded shape worked out only on the
-    // rim, where its corners and soft edges are; the inside drawn plainly
-    // (opaque or blended as the colour is), the same pixels.
-    RoundedPieces pieces;
-    if (d.radius > 0.0f && !d.texture && d.radial < 0.0f && d.color.a > 0.002f &&
-        SplitRounded(r, d.radius, pieces)) {
-        auto piece = [&](const Rect& p, const FlatDraw& draw) {
-            if (p.w <= 0 || p.h <= 0) return;
-            const float right = p.x + p.w, top = p.y + p.h;
-            (recording_ ? kept_ : queued_)
-                .push_back(
-                    {screen_,
-                     {glm::vec3{p.x, p.y, 0}, {right, p.y, 0}, {right, top, 0}, {p.x, top, 0}},
-                     draw,
-                     uv,
-                     {p.x - r.x, p.y - r.y, right - r.x, top - r.y}});
-        };
-        FlatDraw inside = d;
-        inside.radius = 0.0f;
-        for (const Rect& p : pieces.inside) piece(p, inside);
-        for (const Rect& p : pieces.rim) piece(p, d);
-        return;
-    }
     Quad(screen_,
          {glm::vec3{r.x, r.y, 0},
           {r.x + r.w, r.y, 0},

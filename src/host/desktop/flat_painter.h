@@ -78,18 +78,13 @@ class FlatPainter {
     float ScaleY() const { return sy_; }
 
   private:
-    // Programs by kind of quad: the sum of the kinds below that it is, or
-    // kOpaque: a plain colour that hides what is under it, drawn without
-    // blending.
-    static constexpr size_t kTextured = 1, kRounded = 2, kRadial = 4, kOpaque = 8;
+    // Programs by kind of quad: the sum of the kinds below that it is.
+    static constexpr size_t kTextured = 1, kRounded = 2, kRadial = 4;
     struct Kept {
         glm::mat4 matrix;
         std::array<glm::vec3, 4> corners;
         FlatDraw draw;
         glm::vec4 uv;
-        // Where the first and third corners lie in the rectangle the shape
-        // is of (a piece of a rounded rectangle lies inside it).
-        glm::vec4 local;
     };
     struct Vertex {
         glm::vec3 pos;
@@ -102,7 +97,7 @@ class FlatPainter {
     std::vector<Kept> kept_, queued_;
     std::vector<Vertex> vertices_;
     std::vector<std::pair<Rect, float>> opaque_;  // a rectangle and its corner radius
-    std::array<GLuint, kOpaque + 1> programs_{};
+    std::array<GLuint, 8> programs_{};
     GLuint quadVao_ = 0, quadVbo_ = 0;
     Uniforms u_;
     glm::mat4 screen_{1.0f};  // window pixels to clip space
