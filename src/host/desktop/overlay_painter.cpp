@@ -111,9 +111,7 @@ void FindCanvases(engine::GameObject* go, std::vector<CanvasEntry>& out) {
 }  // namespace
 
 void DrawOverlay(FlatPainter& flat, TextCache& texts, engine::Engine& engine) {
-    // Kept between frames only for its storage: filled anew every frame.
-    static thread_local std::vector<CanvasEntry> canvases;
-    canvases.clear();
+    std::vector<CanvasEntry> canvases;
     for (engine::Scene* s : engine.LoadedScenes())
         for (auto& root : s->Roots()) FindCanvases(root.get(), canvases);
     std::stable_sort(canvases.begin(), canvases.end(),
@@ -123,7 +121,6 @@ void DrawOverlay(FlatPainter& flat, TextCache& texts, engine::Engine& engine) {
         flat.SetReference(c.reference);
         pass.DrawWidget(c.go, Rect{0, 0, c.reference.x, c.reference.y}, true);
     }
-    canvases.clear();
 }
 
 }  // namespace desktop

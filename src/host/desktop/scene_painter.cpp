@@ -369,9 +369,7 @@ void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentWorld,
     }
     for (auto& c : go->Components()) {
         if (!c->IsAlive() || !c->Enabled()) continue;
-        const engine::TypeInfo& type = c->Type();
-        if (&type == &engine::Renderable::StaticType()) {
-            auto* r = static_cast<engine::Renderable*>(c.get());
+        if (auto* r = engine::ComponentAs<engine::Renderable>(c.get())) {
             if (!r->visible) continue;
             const glm::mat4 placed = world * glm::translate(glm::mat4(1.0f), r->offset) *
                                      glm::scale(glm::mat4(1.0f), r->size);
@@ -399,9 +397,9 @@ void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentWorld,
             } else {
                 AddInstance(s);
             }
-        } else if (&type == &engine::WorldText::StaticType()) {
+        } else if (engine::ComponentAs<engine::WorldText>(c.get())) {
             labels_.push_back(go);
-        } else if (&type == &engine::ParticleSystem::StaticType()) {
+        } else if (engine::ComponentAs<engine::ParticleSystem>(c.get())) {
             bursts_.push_back(go);
         }
     }
