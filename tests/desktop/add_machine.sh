@@ -3,7 +3,8 @@
 # save file written on quitting holds one more machine for the level.
 set -u
 exe=${1:?usage: add_machine.sh PATH-TO-CONFECTORY}
-for tool in xvfb-run xdotool python3; do
+xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
+for tool in Xvfb xauth mcookie xdotool python3; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
@@ -50,7 +51,7 @@ quit=$?
 [ "$quit" -eq 0 ] || { echo "FAIL: the game exited with status $quit when closed"; cat "$WORK/log"; exit 1; }
 PLAY
 
-EXE="$exe" WORK="$work" timeout 200 xvfb-run -a -s "-screen 0 720x1280x24" bash "$work/play.sh"
+EXE="$exe" WORK="$work" timeout 200 "$xserver" 720x1280x24 bash "$work/play.sh"
 status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: the play script failed ($status)"; exit 1; }
 

@@ -4,7 +4,8 @@
 # close control closes it and the reward (a free investment) is in the save.
 set -u
 exe=${1:?usage: advert.sh PATH-TO-CONFECTORY}
-for tool in xvfb-run xdotool python3; do
+xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
+for tool in Xvfb xauth mcookie xdotool python3; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
@@ -14,7 +15,7 @@ mkdir -p "$work/data"
 
 # A first short run writes a save; then mark the tutorial as done so that
 # nothing covers the buttons.
-timeout 120 xvfb-run -a -s "-screen 0 720x1280x24" "$exe" --data-dir "$work/data" \
+timeout 120 "$xserver" 720x1280x24 "$exe" --data-dir "$work/data" \
     --screenshot "$work/first.png" --after 1 >"$work/log0" 2>&1 ||
     { echo "FAIL: first run failed"; cat "$work/log0"; exit 1; }
 python3 - "$work/data/data.json" <<'PY' || { echo "FAIL: no save after the first run"; exit 1; }
@@ -79,7 +80,7 @@ kill -TERM "$game"
 wait "$game" || { echo "FAIL: bad exit status"; exit 1; }
 PLAY
 
-EXE="$exe" WORK="$work" timeout 250 xvfb-run -a -s "-screen 0 720x1280x24" bash "$work/play.sh" ||
+EXE="$exe" WORK="$work" timeout 250 "$xserver" 720x1280x24 bash "$work/play.sh" ||
     exit 1
 python3 - "$work/data/data.json" <<'PY'
 import json, sys

@@ -5,7 +5,10 @@
 # refused at once. Device nodes are made here, never taken from /dev.
 set -u
 exe=${1:?usage: files.sh PATH-TO-CONFECTORY}
-command -v xvfb-run >/dev/null || { echo "skipped: xvfb-run is not installed"; exit 77; }
+xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
+for tool in Xvfb xauth mcookie; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
@@ -13,7 +16,7 @@ fail=0
 bad() { echo "FAIL $*"; fail=1; }
 window() {  # DATA-DIR LOG [VAR=VALUE...]: two seconds of the game, then a screenshot and quit
   local dir="$1" log="$2"; shift 2
-  env "$@" timeout 120 xvfb-run -a -s "-screen 0 720x1280x24" \
+  env "$@" timeout 120 "$xserver" 720x1280x24 \
     "$exe" --data-dir "$dir" --screenshot "$work/shot.png" --after 2 >"$log" 2>&1
 }
 
@@ -38,7 +41,7 @@ else
 fi
 
 # A benchmark length that does not fit is refused at once.
-out=$(CONFECTORY_BENCH_FRAMES=99999999999999999999 timeout 60 xvfb-run -a -s "-screen 0 720x1280x24" \
+out=$(CONFECTORY_BENCH_FRAMES=99999999999999999999 timeout 60 "$xserver" 720x1280x24 \
   "$exe" --data-dir "$work/data" 2>&1); st=$?
 [ "$st" -eq 2 ] && grep -qF "CONFECTORY_BENCH_FRAMES: expected" <<<"$out" || bad "bench frames overflow: status $st: $out"
 

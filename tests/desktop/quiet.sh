@@ -5,7 +5,8 @@
 # ~/.local/state/confectory), never beside the save.
 set -u
 exe=${1:?usage: quiet.sh PATH-TO-CONFECTORY}
-for tool in xvfb-run; do
+xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
+for tool in Xvfb xauth mcookie; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
@@ -20,7 +21,7 @@ run() {
     local envs=()
     while [ "$1" != "--" ]; do envs+=("$1"); shift; done; shift
     timeout 120 env -u XDG_DATA_HOME -u XDG_STATE_HOME HOME="$work/$name" "${envs[@]}" \
-        xvfb-run -a -s "-screen 0 720x1280x24" "$exe" "$@" \
+        "$xserver" 720x1280x24 "$exe" "$@" \
         --screenshot "$work/$name.png" --after "${AFTER:-1}" >"$work/$name.out" 2>"$work/$name.err" ||
         bad "$name: status $?: $(cat "$work/$name.err")"
 }

@@ -3,14 +3,15 @@
 # blank, writes it as a PNG and quits cleanly with status 0.
 set -u
 exe=${1:?usage: smoke.sh PATH-TO-CONFECTORY}
-for tool in xvfb-run convert; do
+xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
+for tool in Xvfb xauth mcookie convert; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 
-timeout 120 xvfb-run -a -s "-screen 0 720x1280x24" \
+timeout 120 "$xserver" 720x1280x24 \
     "$exe" --data-dir "$work/data" --screenshot "$work/shot.png" --after 2 >"$work/log" 2>&1
 status=$?
 if [ "$status" -ne 0 ]; then
@@ -32,7 +33,7 @@ awk -v d="$deviation" 'BEGIN { exit !(d > 0.02) }' || { echo "FAIL: the picture 
 
 # A wide window keeps the portrait 3D view at its full height in the middle;
 # beside it the level's sky fades deeper towards the bottom (no dark void).
-timeout 120 xvfb-run -a -s "-screen 0 1280x1280x24" \
+timeout 120 "$xserver" 1280x1280x24 \
     "$exe" --data-dir "$work/data" --window 1200x1000 --screenshot "$work/wide.png" --after 3 --in-level \
     >"$work/log2" 2>&1 || { echo "FAIL: wide window run failed"; cat "$work/log2"; exit 1; }
 size=$(convert "$work/wide.png" -format '%wx%h' info:)
@@ -45,10 +46,17 @@ echo "beside the view: brightness $top at the top, $bottom at the bottom"
 awk -v t="$top" -v b="$bottom" 'BEGIN { exit !(t > 0.25 && b > 0.12 && t > b + 0.08) }' ||
     { echo "FAIL: beside the view no sky fading deeper ($top at the top, $bottom at the bottom)"; exit 1; }
 
-# No display: a clear message that names the headless commands, status 1.
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --data-dir "$work/data" 2>&1)
-status=$?
-[ "$status" -eq 1 ] || { echo "FAIL: without a display the status was $status"; echo "$out"; exit 1; }
-grep -q "confectory script FILE" <<<"$out" && grep -q "confectory simulate" <<<"$out" ||
-    { echo "FAIL: the no-display message does not name the headless commands"; echo "$out"; exit 1; }
+# No display, or one that cannot be reached (nothing serves display 65530
+# here): a clear message that says which, names the headless commands, status 1.
+for case in "unset|no display found (DISPLAY and WAYLAND_DISPLAY are not set)" \
+    "DISPLAY=:65530|cannot connect to the display (DISPLAY=:65530)"; do
+    envs=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
+    [ "${case%%|*}" = unset ] || envs+=("${case%%|*}")
+    out=$(env "${envs[@]}" "$exe" --data-dir "$work/data" 2>&1)
+    status=$?
+    [ "$status" -eq 1 ] || { echo "FAIL: ${case%%|*}: the status was $status"; echo "$out"; exit 1; }
+    grep -qF "${case#*|}" <<<"$out" || { echo "FAIL: ${case%%|*}: not '${case#*|}'"; echo "$out"; exit 1; }
+    grep -q "confectory script FILE" <<<"$out" && grep -q "confectory simulate" <<<"$out" ||
+        { echo "FAIL: the no-display message does not name the headless commands"; echo "$out"; exit 1; }
+done
 echo "PASS"

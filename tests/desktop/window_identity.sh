@@ -5,7 +5,8 @@
 # them from a real window under Xvfb.
 set -u
 exe=${1:?usage: window_identity.sh PATH-TO-CONFECTORY}
-for tool in xvfb-run xprop xdotool; do
+xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
+for tool in Xvfb xauth mcookie xprop xdotool; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 data="$(cd "$(dirname "$0")/../../data" && pwd)"
@@ -38,7 +39,7 @@ else
 fi
 wait "$game"
 SH
-timeout 120 xvfb-run -a -s "-screen 0 720x1280x24" bash "$work/look.sh" "$exe" "$work" "$id" ||
+timeout 120 "$xserver" 720x1280x24 bash "$work/look.sh" "$exe" "$work" "$id" ||
     { echo "FAIL: the window run failed"; cat "$work/log"; exit 1; }
 
 fail=0

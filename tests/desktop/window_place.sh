@@ -6,14 +6,15 @@
 # vibrate.
 set -u
 exe=${1:?usage: window_place.sh PATH-TO-CONFECTORY}
-for tool in xvfb-run xdotool python3 import convert; do
+xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
+for tool in Xvfb xauth mcookie xdotool python3 import convert; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 here=$(cd "$(dirname "$0")" && pwd)
-timeout 280 xvfb-run -a -s "-screen 0 1920x1080x24" python3 - "$exe" "$work" "$here/lib" <<'PY'
+timeout 280 "$xserver" 1920x1080x24 python3 - "$exe" "$work" "$here/lib" <<'PY'
 import json, os, subprocess, sys, time
 exe, work, lib = sys.argv[1:4]
 sys.path.insert(0, lib)

@@ -57,6 +57,18 @@ void NoWindow(const std::string& why) {
               << "  confectory simulate        play with a bot\n";
 }
 
+// Why no display could be used: none was named, or the one named (an X
+// server, a Wayland compositor) refused the connection or is not there.
+std::string NoDisplayReason(const char* x11, const char* wayland) {
+    std::string named;
+    if (x11 && *x11) named = std::string("DISPLAY=") + x11;
+    if (wayland && *wayland)
+        named += (named.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
+    if (named.empty()) return "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return "cannot connect to the display (" + named +
+           "): is its server running, and may this user connect to it?";
+}
+
 // One haptic pattern on the device's vibration motor, where there is one: a
 // browser's navigator.vibrate (phones); nothing on a desktop.
 void Vibrate([[maybe_unused]] services::HapticKind kind) {
@@ -921,7 +933,7 @@ int Run(const Options& options) {
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(asked && *asked)) {
         SDL_Quit();
-        NoWindow("no display found (DISPLAY and WAYLAND_DISPLAY are not set)");
+        NoWindow(NoDisplayReason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
         return 1;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
