@@ -20,7 +20,7 @@ for tool in xvfb-run pkg-config c++; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-c++ -O2 -std=c++17 -o "$work/floor" "$here/floor/clear_present.cpp" \
+c++ -O2 -std=c++17 -I"$here/../src" -o "$work/floor" "$here/floor/clear_present.cpp" \
     $(pkg-config --cflags --libs sdl2 epoxy)
 # A saved factory with 14 machines and the tutorial done, as a player would leave it.
 printf 'wait 6\nset tutorialIndex 4\nset levelData.0.machineCounters [4,3,3,2,1,1,0]\nquit\n' |

@@ -46,7 +46,7 @@ for rev in "$@"; do
     i=$((i + 1))
 done
 # shellcheck disable=SC2086
-c++ $flags "-DPOST_PASS_VARIANTS=$list" "$here/post_pass/post_pass_bench.cpp" $objects \
+c++ $flags -I"$repo/src" "-DPOST_PASS_VARIANTS=$list" "$here/post_pass/post_pass_bench.cpp" $objects \
     -o "$work/post_pass_bench" $libs
 read -r w h < <(identify -format '%w %h\n' "$picture" | head -1)
 convert "$picture" -depth 8 "rgba:$work/picture.rgba"

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop/gl_context.h"
+
 // POST_PASS_VARIANTS lists X(id) for every revision built in.
 #define X(id) extern "C" void* post_pass_frame_##id(void*, int, int, unsigned, int);
 POST_PASS_VARIANTS
@@ -61,11 +63,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The game's window and context.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    desktop::RequestGameContext();
     SDL_Window* window = SDL_CreateWindow("post pass", 0, 0, w, h, SDL_WINDOW_OPENGL);
     SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!gl) {

@@ -24,6 +24,7 @@
 #include "game/shell/tutorial_pointer.h"
 #include "host/desktop/audio.h"
 #include "host/desktop/gl.h"  // the one GL header
+#include "host/desktop/gl_context.h"
 #include "host/desktop/layout.h"
 #include "host/desktop/render.h"
 #include "host/desktop/resident.h"
@@ -936,14 +937,7 @@ int Run(const Options& options) {
         NoWindow(NoDisplayReason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
         return 1;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    // No multisampling: the renderer anti-aliases the 3D picture in a post pass.
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    RequestGameContext();
     const int64_t anonBefore = ReadResident().anonymousKb;
     const WindowPlace place = FirstWindowPlace(options);
     SDL_Window* window = SDL_CreateWindow("Confectory", place.x, place.y, place.w, place.h,
