@@ -1,15 +1,18 @@
 // The desktop host's pure helpers: PNG files, overlay layout, sound
-// synthesis and the unit meshes.
+// synthesis, the unit meshes and what changed between frames.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
 #include <algorithm>
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/desktop/batching.h"
+#include "host/desktop/damage.h"
 #include "host/desktop/layout.h"
 #include "host/desktop/mesh.h"
 #include "host/desktop/shading.h"
@@ -464,4 +467,84 @@ TEST(DesktopShading, OnlyShininessSixteenIsRaisedBySquaring) {
     for (float other : {0.0f, 1.0f, 8.0f, 15.999f, 16.001f, 32.0f, -16.0f, 1e30f,
                         std::numeric_limits<float>::quiet_NaN()})
         EXPECT_EQ(SpecularForm(other), kGeneralSpecular) << other;
+}
+
+TEST(DesktopDamage, WhatAppearsGoesOrChangesIsDamagedAndNothingElse) {
+    using desktop::DamageLog;
+    const Rect a{10, 10, 5, 5}, b{100, 50, 8, 4}, c{300, 300, 2, 2};
+    struct Note {
+        uintptr_t key;
+        uint64_t look;
+        Rect rect;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Note> before, now;
+        std::vector<Rect> damaged;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", {{1, 7, a}, {2, 8, b}}, {{2, 8, b}, {1, 7, a}}, {}},
+        {"changed look in place", {{1, 7, a}}, {{1, 9, a}}, {a, a}},
+        {"moved: a new look and rectangle", {{1, 7, a}}, {{1, 9, b}}, {a, b}},
+        {"same look elsewhere", {{1, 7, a}}, {{1, 7, b}}, {a, b}},
+        {"appeared", {{1, 7, a}}, {{1, 7, a}, {2, 8, c}}, {c}},
+        {"gone", {{1, 7, a}, {2, 8, c}}, {{1, 7, a}}, {c}},
+        // Keyless notes (the overlay's quads) match by look: one of two
+        // identical quads going damages that one's rectangle.
+        {"one of two twins gone", {{0, 5, a}, {0, 5, a}, {0, 6, b}}, {{0, 6, b}, {0, 5, a}}, {a}},
+        {"twins swap places", {{0, 5, a}, {0, 6, b}}, {{0, 6, b}, {0, 5, a}}, {}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        DamageLog log;
+        for (const Note& n : t.before) log.Note(n.key, n.look, n.rect);
+        log.Compare();
+        for (const Note& n : t.now) log.Note(n.key, n.look, n.rect);
+        std::vector<Rect> got = log.Compare();
+        auto order = [](const Rect& l, const Rect& r) {
+            return std::tie(l.x, l.y, l.w, l.h) < std::tie(r.x, r.y, r.w, r.h);
+        };
+        std::vector<Rect> want = t.damaged;
+        std::sort(got.begin(), got.end(), order);
+        std::sort(want.begin(), want.end(), order);
+        EXPECT_EQ(got, want);
+        // The frame compared becomes the one before: the same again is no damage.
+        for (const Note& n : t.now) log.Note(n.key, n.look, n.rect);
+        EXPECT_TRUE(log.Compare().empty());
+    }
+}
+
+TEST(DesktopDamage, ProjectedBoundsAreWherePointsLandAndAllWhenUnbounded) {
+    using desktop::ProjectedBounds;
+    const Rect viewport{100, 50, 200, 400};
+    // Clip space straight through: the unit square's corners land on the
+    // viewport's quarter points.
+    const glm::vec3 square[4] = {
+        {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    EXPECT_EQ(ProjectedBounds(glm::mat4(1.0f), square, viewport), (Rect{150, 150, 100, 200}));
+    // Partly outside: clipped to the viewport; wholly outside: nothing.
+    const glm::mat4 right = glm::translate(glm::mat4(1.0f), glm::vec3(1.0f, 0, 0));
+    EXPECT_EQ(ProjectedBounds(right, square, viewport), (Rect{250, 150, 50, 200}));
+    const glm::mat4 away = glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 0, 0));
+    EXPECT_EQ(ProjectedBounds(away, square, viewport), Rect{});
+    // A corner at or behind the eye (w <= 0) spans without bound.
+    glm::mat4 behind(1.0f);
+    behind[3][3] = 0.0f;
+    EXPECT_EQ(ProjectedBounds(behind, square, viewport), viewport);
+    const glm::mat4 nan(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(ProjectedBounds(nan, square, viewport), viewport);
+}
+
+TEST(DesktopDamage, RectanglesUniteIntersectAndGrowToWholePixels) {
+    using desktop::Grown;
+    using desktop::Intersect;
+    using desktop::Union;
+    const Rect a{0, 0, 10, 10}, b{5, 5, 10, 10};
+    EXPECT_EQ(Union(a, b), (Rect{0, 0, 15, 15}));
+    EXPECT_EQ(Union(Rect{}, b), b);
+    EXPECT_EQ(Union(a, Rect{}), a);
+    EXPECT_EQ(Intersect(a, b), (Rect{5, 5, 5, 5}));
+    EXPECT_EQ(Intersect(a, Rect{20, 20, 1, 1}), Rect{});
+    EXPECT_EQ(Grown(Rect{1.5f, 2.25f, 3.0f, 1.0f}, 1.0f), (Rect{0, 1, 6, 4}));
+    EXPECT_EQ(Grown(Rect{}, 5.0f), Rect{});
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 #include <vector>
 
 #include "host/desktop/batching.h"
@@ -124,6 +126,32 @@ void FlatPainter::Replay() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     DrawBatched(kept_, true);
+}
+
+void FlatPainter::NoteRecorded(DamageLog& log, glm::vec2 windowSize) const {
+    const Rect window{0, 0, windowSize.x, windowSize.y};
+    for (const Kept& q : kept_) {
+        const glm::vec3 corners[4] = {q.corners[0], q.corners[1], q.corners[2], q.corners[3]};
+        LookHash look;
+        look.Add(q.matrix).Add(q.corners).Add(q.draw.color).Add(q.draw.radius);
+        look.Add(q.draw.radial).Add(q.draw.rectSize);
+        // A line of text says what it shows; its texture and place in it
+        // change from frame to frame (the text cache's sheets take turns).
+        if (q.draw.content)
+            look.Add(q.draw.content);
+        else
+            look.Add(q.draw.texture).Add(q.uv);
+        log.Note(0, look.Value(), Grown(ProjectedBounds(q.matrix, corners, window), 1.0f));
+    }
+}
+
+Rect FlatPainter::QueuedBounds(const Rect& viewport) const {
+    Rect out;
+    for (const Kept& q : queued_) {
+        const glm::vec3 corners[4] = {q.corners[0], q.corners[1], q.corners[2], q.corners[3]};
+        out = Union(out, Grown(ProjectedBounds(q.matrix, corners, viewport), 1.0f));
+    }
+    return out;
 }
 
 void FlatPainter::Flush() {
@@ -292,13 +320,17 @@ void FlatPainter::DrawText(TextCache& texts, const std::string& s, float refSize
         x = std::round(x);
         float yy = std::round(y);
         float shadow = std::max(1.0f, static_cast<float>(px) / 18.0f);
+        const uint64_t content =
+            LookHash().Add(std::hash<std::string>{}(lines[i])).Add(px).Add(bold).Value();
         FlatDraw sd;
         sd.texture = t->texture;
+        sd.content = content;
         sd.color = {0.0f, 0.0f, 0.0f, 0.28f * color.a};
         // The line where its texture holds it (rows run top down).
         ScreenRect({x + shadow, yy - shadow, w, h}, sd, t->uv);
         FlatDraw fd;
         fd.texture = t->texture;
+        fd.content = content;
         fd.color = color;
         ScreenRect({x, yy, w, h}, fd, t->uv);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop/damage.h"
 #include "host/desktop/gl.h"  // the one GL header
 #include "host/desktop/gl_program.h"
 #include "host/desktop/layout.h"
@@ -21,6 +22,9 @@ struct FlatDraw {
     float radius = 0.0f;   // corner radius in window pixels
     float radial = -1.0f;  // fill amount of a radial fill; below 0: none
     glm::vec2 rectSize{0.0f};
+    // What a texture shows, where its name alone may not say (a line of
+    // text, whose texture a cache may give to another line later).
+    uint64_t content = 0;
 };
 
 // The 3D view billboards face.
@@ -48,6 +52,12 @@ class FlatPainter {
     // can leave out what the overlay will hide.
     void Record(bool on) { recording_ = on; }
     void Replay();
+    // Notes every recorded quad's look and its rectangle in a window of
+    // `windowSize` pixels.
+    void NoteRecorded(DamageLog& log, glm::vec2 windowSize) const;
+    // The rectangle of `viewport` (window pixels) that the quads queued and
+    // not yet drawn cover.
+    Rect QueuedBounds(const Rect& viewport) const;
     void Flush();
     // The recorded rectangles' parts that hide whatever is under them and
     // whatever lies within `margin` window pixels of them (their rounded

@@ -128,13 +128,52 @@ void Renderer::Prepare(engine::Engine& engine, int windowW, int windowH,
         r.x -= static_cast<float>(ax);
         r.y -= static_cast<float>(ay);
     }
+    m.scene.Gather(engine, view, area_, partial_ ? &solidsLog_ : nullptr);
+    QueueWorldMarks(m.flat, m.texts, view, engine.GameTime(), m.scene.Bursts(), m.scene.Labels());
+
+    // What to draw: everything, or what changed since the frame before.
+    const Rect window{0, 0, static_cast<float>(windowW), static_cast<float>(windowH)};
+    damage_ = window;
+    if (partial_) {
+        m.flat.NoteRecorded(overlayLog_, {window.w, window.h});
+        Rect changed;
+        for (const Rect& r : overlayLog_.Compare()) changed = Union(changed, r);
+        for (const Rect& r : solidsLog_.Compare()) changed = Union(changed, r);
+        // The marks move or fade in every frame they show.
+        const Rect marks = m.flat.QueuedBounds(area_);
+        changed = Union(changed, Union(marks, marksBefore_));
+        marksBefore_ = marks;
+        const uint64_t key = LookHash()
+                                 .Add(view.viewProj)
+                                 .Add(view.position)
+                                 .Add(area_)
+                                 .Add(window)
+                                 .Add(sky)
+                                 .Value();
+        if (key != frameKey_ || invalid_) changed = window;
+        frameKey_ = key;
+        invalid_ = false;
+        damage_ = Intersect(changed, window);
+    }
+    // The off-screen target in turn holds the frame before last: brought up
+    // to date where either frame since changed. The window holds the frame
+    // before: redrawn where this one changed and as far around as the
+    // anti-aliasing reads.
+    const Rect target = Intersect(Grown(Union(damage_, damageBefore_), 0.0f), area_);
+    damageBefore_ = damage_;
+    redrawn_ = partial_ ? Intersect(Grown(damage_, kFilterReach), window) : window;
+
     // The 3D picture, off screen, then anti-aliased into the game area.
     m.post.Begin(aw, ah);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(target.x) - ax, static_cast<GLint>(target.y) - ay,
+              static_cast<GLsizei>(target.w), static_cast<GLsizei>(target.h));
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m.post.Hide(hidden);
-    m.scene.Draw(engine, view);
-    DrawWorldMarks(m.flat, m.texts, view, engine.GameTime(), m.scene.Bursts(), m.scene.Labels());
+    m.scene.Draw(view, target);
+    DrawWorldMarks(m.flat);
+    glDisable(GL_SCISSOR_TEST);
     // Started now, drawn while the caller does other work.
     glFlush();
 }
@@ -144,16 +183,24 @@ void Renderer::Finish() {
     const int windowW = windowW_, windowH = windowH_;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowW, windowH);
+    const Rect& r = redrawn_;
+    auto scissor = [](const Rect& s) {
+        glScissor(static_cast<GLint>(s.x), static_cast<GLint>(s.y), static_cast<GLsizei>(s.w),
+                  static_cast<GLsizei>(s.h));
+    };
+    glEnable(GL_SCISSOR_TEST);
+    scissor(r);
     // The bars beside the 3D view; the view itself is drawn whole.
     if (area_.w < static_cast<float>(windowW) || area_.h < static_cast<float>(windowH))
         DrawBackdrop(windowW, windowH, sky_);
-    m.post.End(static_cast<GLint>(area_.x), static_cast<GLint>(area_.y));
-    const Rect& c = fit_.canvasArea;
+    if (Intersect(r, area_).w > 0)
+        m.post.End(static_cast<GLint>(area_.x), static_cast<GLint>(area_.y));
     glViewport(0, 0, windowW, windowH);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(c.x), static_cast<GLint>(c.y), static_cast<GLsizei>(c.w),
-              static_cast<GLsizei>(c.h));
-    m.flat.Replay();
+    const Rect overlay = Intersect(r, fit_.canvasArea);
+    if (overlay.w > 0) {
+        scissor(overlay);
+        m.flat.Replay();
+    }
     glDisable(GL_SCISSOR_TEST);
     // Drawn while the host steps the game for the next frame.
     glFlush();

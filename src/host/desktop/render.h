@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop/damage.h"
 #include "host/desktop/layout.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
@@ -48,6 +49,20 @@ class Renderer {
     void Prepare(engine::Engine& engine, int windowW, int windowH,
                  const std::vector<OverlayPanel>& panels);
     void Finish();
+    // Redraw only what changed since the frame before (for a software
+    // renderer, whose every pixel costs): the window's picture must then
+    // stay in its back buffer from frame to frame, which presenting a part
+    // of it (not swapping) keeps. Off by default: every frame drawn whole.
+    void SetPartialRedraw(bool on) {
+        partial_ = on;
+        invalid_ = true;
+    }
+    bool PartialRedraw() const { return partial_; }
+    // The next frame is drawn whole (the window was uncovered or restored).
+    void Invalidate() { invalid_ = true; }
+    // The part of the window the last Finish drew (window pixels, origin
+    // bottom left); the whole window unless redrawing only what changed.
+    Rect Redrawn() const { return redrawn_; }
     // One line of text measured with the game's fonts, in reference pixels.
     glm::vec2 MeasureText(const std::string& line, float size, bool bold);
     // The screen the game is designed for, reference pixels.
@@ -68,6 +83,12 @@ class Renderer {
     Rect area_;
     int windowW_ = 0, windowH_ = 0;
     glm::vec4 sky_{0.0f};
+    bool partial_ = false, invalid_ = true;
+    DamageLog overlayLog_, solidsLog_;
+    uint64_t frameKey_ = 0;
+    // Window pixels: what changed this frame and the frame before, where the
+    // world marks were, and what Finish draws.
+    Rect damage_, damageBefore_, marksBefore_, redrawn_;
 };
 
 }  // namespace desktop

@@ -253,21 +253,10 @@ void ScenePainter::DrawSolid(const Solid& s, const View3D& view) {
     if (!gpu) return;
     const engine::Renderable& r = *s.r;
     const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(s.model)));
-    glm::vec4 color = r.color;
-    size_t pattern = 0;
-    glm::vec2 offset(0.0f);
-    glm::vec2 repeat(1.0f);
-    int scrollU = 0;
-    if (r.material) {
-        color = r.material->color;
-        offset = r.material->GetTextureOffset("_MainTex");
-        if (r.material->texture == "belt") pattern = 1;
-        if (r.material->texture == "stripes") pattern = 2;
-        glm::vec3 scale = s.go->LossyScale() * r.size;
-        repeat = {std::max(1.0f, std::round(std::abs(scale.x) * 2.0f)),
-                  std::max(1.0f, std::round(std::abs(scale.z) * 2.0f))};
-        scrollU = std::abs(offset.x) > std::abs(offset.y) ? 1 : 0;
-    }
+    const glm::vec4 color = s.color;
+    const size_t pattern = s.pattern;
+    const glm::vec2 offset = s.offset, repeat = s.repeat;
+    const int scrollU = s.scrollU;
     const GLuint lit = lit_[SpecularForm(r.shininess)][pattern];
     if (lit != litInUse_) {
         glUseProgram(lit);
@@ -292,6 +281,33 @@ void ScenePainter::DrawSolid(const Solid& s, const View3D& view) {
         glEnable(GL_CULL_FACE);
     glBindVertexArray(gpu->vao);
     glDrawElements(GL_TRIANGLES, gpu->count, GL_UNSIGNED_INT, nullptr);
+}
+
+// The rest of what decides a solid's pixels, where it lands in the window,
+// and a note of both for the frame's damage.
+void ScenePainter::Place(Solid& s, const View3D& view) {
+    const engine::Renderable& r = *s.r;
+    s.color = r.color;
+    if (r.material) {
+        s.color = r.material->color;
+        s.offset = r.material->GetTextureOffset("_MainTex");
+        if (r.material->texture == "belt") s.pattern = 1;
+        if (r.material->texture == "stripes") s.pattern = 2;
+        glm::vec3 scale = s.go->LossyScale() * r.size;
+        s.repeat = {std::max(1.0f, std::round(std::abs(scale.x) * 2.0f)),
+                    std::max(1.0f, std::round(std::abs(scale.z) * 2.0f))};
+        s.scrollU = std::abs(s.offset.x) > std::abs(s.offset.y) ? 1 : 0;
+    }
+    // Every unit mesh lies within the cube of side one about its origin.
+    static constexpr glm::vec3 kCube[8] = {
+        {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f},
+        {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f},  {0.5f, 0.5f, 0.5f}};
+    s.bounds = Grown(ProjectedBounds(view.viewProj * s.model, kCube, viewport_), 1.0f);
+    if (!log_) return;
+    LookHash look;
+    look.Add(s.model).Add(s.color).Add(r.shininess).Add(r.shape).Add(s.detail).Add(s.twoSided);
+    look.Add(s.pattern).Add(s.offset).Add(s.repeat).Add(s.scrollU);
+    log_->Note(reinterpret_cast<uintptr_t>(s.r), look.Value(), s.bounds);
 }
 
 // A plain opaque solid goes into the instance list of its sidedness, shape
@@ -373,7 +389,12 @@ void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentWorld,
             if (!r->visible) continue;
             const glm::mat4 placed = world * glm::translate(glm::mat4(1.0f), r->offset) *
                                      glm::scale(glm::mat4(1.0f), r->size);
-            Solid s{go, r, posed ? pose * placed : placed, mesh::kDetails - 1, r->twoSided};
+            Solid s;
+            s.go = go;
+            s.r = r;
+            s.model = posed ? pose * placed : placed;
+            s.detail = mesh::kDetails - 1;
+            s.twoSided = r->twoSided;
             // A mirrored placement turns its triangles' winding round.
             s.twoSided |= glm::determinant(glm::mat3(s.model)) < 0.0f;
             if (r->shape != engine::Shape::Box && r->shape != engine::Shape::Quad) {
@@ -389,14 +410,14 @@ void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentWorld,
                                                          view.focalPixels / std::max(depth, 0.05f));
             }
             float a = r->material ? r->material->color.a : r->color.a;
-            if (a < 0.999f) {
-                s.twoSided = true;  // the far side shows through
+            if (a < 0.999f) s.twoSided = true;  // the far side shows through
+            Place(s, view);
+            if (a < 0.999f)
                 clearSolids_.push_back(s);
-            } else if (r->material) {
+            else if (r->material)
                 patterned_.push_back(s);
-            } else {
-                AddInstance(s);
-            }
+            else
+                plain_.push_back(s);
         } else if (engine::ComponentAs<engine::WorldText>(c.get())) {
             labels_.push_back(go);
         } else if (engine::ComponentAs<engine::ParticleSystem>(c.get())) {
@@ -406,16 +427,26 @@ void ScenePainter::Gather(engine::GameObject* go, const glm::mat4& parentWorld,
     for (auto& child : go->Children()) Gather(child.get(), world, pose, posed, view);
 }
 
-void ScenePainter::Draw(engine::Engine& engine, const View3D& view) {
+void ScenePainter::Gather(engine::Engine& engine, const View3D& view, const Rect& viewport,
+                          DamageLog* log) {
     clearSolids_.clear();
     patterned_.clear();
+    plain_.clear();
     labels_.clear();
     bursts_.clear();
-    for (auto& list : buckets_) list.clear();
-    triangles_ = 0;
+    viewport_ = viewport;
+    log_ = log;
     for (engine::Scene* scene : engine.LoadedScenes())
         for (auto& root : scene->Roots())
             Gather(root.get(), glm::mat4(1.0f), glm::mat4(1.0f), false, view);
+    log_ = nullptr;
+}
+
+void ScenePainter::Draw(const View3D& view, const Rect& clip) {
+    for (auto& list : buckets_) list.clear();
+    triangles_ = 0;
+    for (const Solid& s : plain_)
+        if (s.bounds.Overlaps(clip)) AddInstance(s);
     // Seen from outside the meshes wind one way; the game's world is
     // left-handed, which shows that way as clockwise.
     glFrontFace(mesh::kOutwardWinding > 0 ? GL_CW : GL_CCW);
@@ -430,11 +461,13 @@ void ScenePainter::Draw(engine::Engine& engine, const View3D& view) {
     glDepthMask(GL_TRUE);
     DrawInstanced(view);
     litInUse_ = 0;
-    for (const Solid& s : patterned_) DrawSolid(s, view);
+    for (const Solid& s : patterned_)
+        if (s.bounds.Overlaps(clip)) DrawSolid(s, view);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const Solid& s : clearSolids_) DrawSolid(s, view);
+    for (const Solid& s : clearSolids_)
+        if (s.bounds.Overlaps(clip)) DrawSolid(s, view);
     glDisable(GL_CULL_FACE);
 }
 

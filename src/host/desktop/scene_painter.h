@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/desktop/damage.h"
 #include "host/desktop/flat_painter.h"
 #include "host/desktop/gl_program.h"
 #include "host/desktop/gpu_mesh.h"
@@ -28,9 +29,14 @@ class ScenePainter {
     // The main camera's view (or one framing everything when there is none)
     // over a game area `pixelsHigh` tall, and the colour the area clears to.
     View3D SetCamera(engine::Engine& engine, float aspect, float pixelsHigh, glm::vec4& clear);
-    // Draws the solids; leaves depth testing on, depth writes and blending
-    // set for the see-through marks that follow.
-    void Draw(engine::Engine& engine, const View3D& view);
+    // Sorts the engine's solids into this frame's lists, each with the part
+    // of `viewport` (the 3D view in the window) it covers; with a log, notes
+    // each solid's look there.
+    void Gather(engine::Engine& engine, const View3D& view, const Rect& viewport, DamageLog* log);
+    // Draws the gathered solids that reach into `clip` (window pixels);
+    // leaves depth testing on, depth writes and blending set for the
+    // see-through marks that follow.
+    void Draw(const View3D& view, const Rect& clip);
 
     const std::vector<engine::GameObject*>& Labels() const { return labels_; }
     const std::vector<engine::GameObject*>& Bursts() const { return bursts_; }
@@ -40,15 +46,22 @@ class ScenePainter {
   private:
     static constexpr size_t kShapes = 7;
     struct Solid {
-        engine::GameObject* go;
-        const engine::Renderable* r;
-        glm::mat4 model;
-        size_t detail;
-        bool twoSided;  // drawn from both sides: marked so, or placed mirrored
+        engine::GameObject* go = nullptr;
+        const engine::Renderable* r = nullptr;
+        glm::mat4 model{1.0f};
+        size_t detail = 0;
+        bool twoSided = false;  // drawn from both sides: marked so, or placed mirrored
+        Rect bounds;            // in the window
+        // What the lit program is given beyond the placement.
+        glm::vec4 color{1.0f};
+        glm::vec2 offset{0.0f}, repeat{1.0f};
+        size_t pattern = 0;
+        int scrollU = 0;
     };
     // `parentWorld` is the parent's world placement (unused for a root).
     void Gather(engine::GameObject* go, const glm::mat4& parentWorld, const glm::mat4& pose,
                 bool posed, const View3D& view);
+    void Place(Solid& s, const View3D& view);
     const GpuMesh* MeshOf(const Solid& s) const;
     void DrawSolid(const Solid& s, const View3D& view);
     void AddInstance(const Solid& s);
@@ -65,7 +78,9 @@ class ScenePainter {
     std::array<std::array<GpuMesh, mesh::kDetails>, kShapes> meshes_{};
     std::array<size_t, kShapes> details_{};
     // Kept from frame to frame so that drawing allocates nothing once warm.
-    std::vector<Solid> clearSolids_, patterned_;
+    std::vector<Solid> clearSolids_, patterned_, plain_;
+    Rect viewport_;
+    DamageLog* log_ = nullptr;
     std::vector<engine::GameObject*> labels_, bursts_;
     // Instance lists by highlight form, sidedness, shape and tessellation.
     static constexpr size_t kBucketsPerForm = 2 * kShapes * mesh::kDetails;

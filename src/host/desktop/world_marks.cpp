@@ -28,9 +28,9 @@ float Hash01(uint32_t x) {
 
 }  // namespace
 
-void DrawWorldMarks(FlatPainter& flat, TextCache& texts, const View3D& view, double now,
-                    const std::vector<engine::GameObject*>& bursts,
-                    const std::vector<engine::GameObject*>& labels) {
+void QueueWorldMarks(FlatPainter& flat, TextCache& texts, const View3D& view, double now,
+                     const std::vector<engine::GameObject*>& bursts,
+                     const std::vector<engine::GameObject*>& labels) {
     // Confetti: each burst's pieces fly out and fall while it plays.
     for (engine::GameObject* go : bursts) {
         auto* ps = go->GetComponent<engine::ParticleSystem>();
@@ -77,6 +77,9 @@ void DrawWorldMarks(FlatPainter& flat, TextCache& texts, const View3D& view, dou
         flat.Billboard(view, pos + (view.right - view.up) * (h * 0.04f), w, -h, shadow);
         flat.Billboard(view, pos, w, -h, d);
     }
+}
+
+void DrawWorldMarks(FlatPainter& flat) {
     flat.Flush();
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
