@@ -26,6 +26,7 @@
 #include "host/desktop/gl.h"  // the one GL header
 #include "host/desktop/gl_context.h"
 #include "host/desktop/layout.h"
+#include "host/desktop/present.h"
 #include "host/desktop/render.h"
 #include "host/desktop/resident.h"
 #include "host/image/icon.h"
@@ -192,6 +193,9 @@ class Host {
 
     int Loop();
     FrameEnd Frame(double delta);
+    void ChooseRedraw();
+    void CheckRedraw(int w, int h);
+    long redrawChecks_ = 0, redrawMisses_ = 0;
     void HandleFocus(bool focused) { engine.SetFocus(focused); }
     nlohmann::json UiDump(int windowW, int windowH);
     uint64_t Seed() const { return options_.seed; }
@@ -220,6 +224,7 @@ class Host {
     void SetScreen();
     engine::Engine engine;
     Renderer renderer;
+    Presenter presenter;
     Audio audio;
     // Installed after the engine exists, removed before it goes.
     std::unique_ptr<services::DesktopServices> services;
@@ -313,8 +318,14 @@ void Host::HandleEvent(const SDL_Event& e) {
                     engine.SetPaused(true);
                     audio.PauseAll(true);
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    // What the window showed may be gone: draw it whole.
+                    renderer.Invalidate();
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
+                    renderer.Invalidate();
                     if (minimised_) {
                         minimised_ = false;
                         engine.SetPaused(false);
@@ -442,6 +453,69 @@ void Host::AfterStep() {
         }
     }
     pointers_ = std::move(kept);
+}
+
+// A software renderer pays for every pixel of every frame: with it the
+// window keeps its picture, and only what changed is redrawn and shown
+// (CONFECTORY_WHOLE_FRAMES=1 draws every frame whole, to compare).
+void Host::ChooseRedraw() {
+    const char* whole = std::getenv("CONFECTORY_WHOLE_FRAMES");
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer_name = name ? name : "";
+    const bool software = renderer_name.find("llvmpipe") != std::string::npos ||
+                          renderer_name.find("softpipe") != std::string::npos;
+    if (!software || (whole && *whole && std::string(whole) != "0")) return;
+    presenter.Open(window_);
+    renderer.SetPartialRedraw(presenter.CanShowParts());
+}
+
+namespace {
+
+// Where two RGBA pictures of w x h differ (colour only): the count and the
+// bounding box, in window pixels from the top left, as the UI dump gives them.
+std::string Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
+    long differing = 0;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto i = static_cast<std::ptrdiff_t>(
+                (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4);
+            if (std::equal(a.begin() + i, a.begin() + i + 3, b.begin() + i)) continue;
+            ++differing;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    if (differing == 0) return "";
+    return std::to_string(differing) + " pixels differ, within x " + std::to_string(x0) + " to " +
+           std::to_string(x1) + ", y " + std::to_string(h - 1 - y1) + " to " +
+           std::to_string(h - 1 - y0);
+}
+
+std::vector<uint8_t> ReadPicture(GLenum buffer, int w, int h) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(buffer);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadBuffer(GL_BACK);
+    return pixels;
+}
+
+}  // namespace
+
+// Checks the picture that redrawing only what changed left in the back
+// buffer against the same frame drawn whole (CONFECTORY_CHECK_REDRAW=N, every
+// Nth frame): a difference is a change the damage missed.
+void Host::CheckRedraw(int w, int h) {
+    const std::vector<uint8_t> partial = ReadPicture(GL_BACK, w, h);
+    renderer.Invalidate();
+    renderer.Draw(engine, w, h, AdvertPanels());
+    const std::string diff = Difference(partial, ReadPicture(GL_BACK, w, h), w, h);
+    ++redrawChecks_;
+    if (diff.empty()) return;
+    ++redrawMisses_;
+    engine::Log::Error("redraw check: against the frame drawn whole, " + diff);
 }
 
 bool Host::Screenshot(const fs::path& path) {
@@ -747,9 +821,19 @@ int Host::Loop() {
         }
         benchFrames = static_cast<long>(*n);
     }
+    long checkRedraw = 0;
+    if (const char* c = std::getenv("CONFECTORY_CHECK_REDRAW"); c && *c) {
+        auto n = engine::ParseDecimalInteger(c, 1, 1000000);
+        if (!n) {
+            std::cerr << "confectory: CONFECTORY_CHECK_REDRAW: " << n.error() << '\n';
+            return 2;
+        }
+        checkRedraw = static_cast<long>(*n);
+    }
     std::optional<fs::path> dumpPath;
     if (const char* d = std::getenv("CONFECTORY_UI_DUMP"); d && *d) dumpPath = fs::path(d);
-    const bool vsync = SDL_GL_GetSwapInterval() != 0;
+    // Parts of the window are shown by copying, which waits for no display.
+    const bool vsync = SDL_GL_GetSwapInterval() != 0 && !presenter.CanShowParts();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const uint64_t start = SDL_GetPerformanceCounter();
     std::optional<uint64_t> levelStart;
@@ -761,6 +845,9 @@ int Host::Loop() {
     // renderer draws the one while the game steps and lays out the other.
     pipelined_ = true;
     bool unshown = false;
+    // The part of the back buffer the frame not yet shown changed; the next
+    // frame's preparing draws off screen only and leaves it be.
+    Rect unshownPart;
     while (running_) {
         if (minimised_) {
             // No frames while minimised; real time still passes.
@@ -773,7 +860,7 @@ int Host::Loop() {
         const FrameEnd end = Frame(delta);
         if (end == FrameEnd::Quit) break;
         const uint64_t presentStart = SDL_GetPerformanceCounter();
-        if (unshown) SDL_GL_SwapWindow(window_);
+        if (unshown) presenter.Show(window_, unshownPart);
         unshown = false;
         const uint64_t presented = SDL_GetPerformanceCounter();
         if (end == FrameEnd::Idle) continue;
@@ -782,6 +869,9 @@ int Host::Loop() {
         unshown = true;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
+        if (checkRedraw > 0 && renderer.PartialRedraw() && frames % checkRedraw == 0)
+            CheckRedraw(w, h);
+        unshownPart = renderer.Redrawn();
         if (dumpPath && frames % 15 == 0) DumpButtons(*dumpPath, w, h);
         const double work = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
         // The benchmark measures level frames only, not the loading screen.
@@ -840,6 +930,11 @@ int Host::Loop() {
             if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
         }
     }
+    if (checkRedraw > 0) {
+        std::printf("redraw check: %ld of %ld checks differed%s\n", redrawMisses_, redrawChecks_,
+                    renderer.PartialRedraw() ? "" : " (every frame was drawn whole)");
+        if (redrawMisses_ > 0) status = 1;
+    }
     if (!engine.QuitRequested()) engine.Quit();
     return status;
 }
@@ -851,6 +946,7 @@ Game::~Game() = default;
 
 std::string Game::Start(const fs::path& assets, bool openAudio) {
     if (std::string err = host_->renderer.Init(assets); !err.empty()) return err;
+    host_->ChooseRedraw();
     if (openAudio) host_->audio.Open();
     engine::Random::Seed(host_->Seed());
     host_->engine.dataDirectory = host_->DataDirectory();
