@@ -3,10 +3,12 @@
 # a level with all 14 machines running, and a plain SDL2 + OpenGL program that
 # only clears and presents (bench/floor/clear_present.cpp, built here), in the
 # same window size, both in a virtual display with Mesa's software renderer.
-# Each round runs the floor, then the game, then the floor again; the round's
-# ratio is the game's mean frame interval (step, audio, draw, present) over the
-# mean of its two floors, so the machine's load moves both alike. Prints each
-# round and the median ratio with its range. A benchmark, not a test.
+# Each round runs the floor, then the game as it plays (redrawing and showing
+# only what changed), then the game drawing every frame whole
+# (CONFECTORY_WHOLE_FRAMES=1), then the floor again; a round's ratios are the
+# game's mean frame interval (step, audio, draw, present) over the mean of its
+# two floors, so the machine's load moves all alike. Prints each round and the
+# median ratios with their ranges. A benchmark, not a test.
 #
 # Usage: bench/desktop_frame_bench.sh PATH-TO-CONFECTORY [ROUNDS (5)] [FRAMES (600)] [WxH (720x1280)]
 set -eu
@@ -32,26 +34,33 @@ floor() { xvfb-run -a -s "-screen 0 ${size}x24" "$work/floor" "$frames" "$size" 
 game() {
     rm -rf "$work/run"
     cp -r "$work/seed" "$work/run"
-    CONFECTORY_BENCH_FRAMES=$frames xvfb-run -a -s "-screen 0 ${size}x24" \
+    CONFECTORY_WHOLE_FRAMES=${1:-0} CONFECTORY_BENCH_FRAMES=$frames xvfb-run -a -s "-screen 0 ${size}x24" \
         "$exe" --data-dir "$work/run" --window "$size" 2>/dev/null | tee "$work/game.out" | interval
 }
-echo "round | floor ms (before, after) | game ms | ratio"
+echo "round | floor ms (before, after) | game ms | drawn whole ms | ratio | drawn whole"
 : >"$work/ratios"
+: >"$work/whole"
 for r in $(seq 1 "$rounds"); do
     a=$(floor)
     g=$(game)
+    w=$(game 1)
     b=$(floor)
     ratio=$(awk -v a="$a" -v b="$b" -v g="$g" 'BEGIN { printf "%.2f", g / ((a + b) / 2) }')
-    echo "$r | $a, $b | $g | $ratio"
+    whole=$(awk -v a="$a" -v b="$b" -v g="$w" 'BEGIN { printf "%.2f", g / ((a + b) / 2) }')
+    echo "$r | $a, $b | $g | $w | $ratio | $whole"
     echo "$ratio" >>"$work/ratios"
+    echo "$whole" >>"$work/whole"
 done
 grep -h "resident memory" "$work/game.out" || true
-sort -n "$work/ratios" | awk -v load="$load_before" -v now="$(cut -d' ' -f1-3 /proc/loadavg)" \
-    -v size="$size" -v frames="$frames" '
-    { r[NR] = $1 }
-    END {
-        m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
-        printf "game frame / clear-and-present floor at %s, %d rounds of %d frames: %.2f (%.2f to %.2f)\n",
-            size, NR, frames, m, r[1], r[NR]
-        printf "load average before %s, after %s\n", load, now
-    }'
+summary() {
+    sort -n "$1" | awk -v size="$size" -v frames="$frames" -v what="$2" '
+        { r[NR] = $1 }
+        END {
+            m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+            printf "%s / clear-and-present floor at %s, %d rounds of %d frames: %.2f (%.2f to %.2f)\n",
+                what, size, NR, frames, m, r[1], r[NR]
+        }'
+}
+summary "$work/ratios" "game frame"
+summary "$work/whole" "game frame drawn whole"
+echo "load average before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg)"
