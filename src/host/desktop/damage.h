@@ -62,9 +62,8 @@ inline Rect Grown(const Rect& r, float margin) {
 // The window rectangle that points through `clipFromLocal` land in, for a
 // viewport at `viewport` (window pixels, origin bottom left). A point at or
 // behind the eye makes it the whole viewport: what it spans is unbounded.
-template <size_t N>
-Rect ProjectedBounds(const glm::mat4& clipFromLocal, const glm::vec3 (&points)[N],
-                     const Rect& viewport) {
+template <typename Points>  // any range of glm::vec3
+Rect ProjectedBounds(const glm::mat4& clipFromLocal, const Points& points, const Rect& viewport) {
     glm::vec2 lo(1e30f), hi(-1e30f);
     for (const glm::vec3& p : points) {
         const glm::vec4 c = clipFromLocal * glm::vec4(p, 1.0f);

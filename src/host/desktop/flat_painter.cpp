@@ -131,7 +131,6 @@ void FlatPainter::Replay() {
 void FlatPainter::NoteRecorded(DamageLog& log, glm::vec2 windowSize) const {
     const Rect window{0, 0, windowSize.x, windowSize.y};
     for (const Kept& q : kept_) {
-        const glm::vec3 corners[4] = {q.corners[0], q.corners[1], q.corners[2], q.corners[3]};
         LookHash look;
         look.Add(q.matrix).Add(q.corners).Add(q.draw.color).Add(q.draw.radius);
         look.Add(q.draw.radial).Add(q.draw.rectSize);
@@ -141,16 +140,14 @@ void FlatPainter::NoteRecorded(DamageLog& log, glm::vec2 windowSize) const {
             look.Add(q.draw.content);
         else
             look.Add(q.draw.texture).Add(q.uv);
-        log.Note(0, look.Value(), Grown(ProjectedBounds(q.matrix, corners, window), 1.0f));
+        log.Note(0, look.Value(), Grown(ProjectedBounds(q.matrix, q.corners, window), 1.0f));
     }
 }
 
 Rect FlatPainter::QueuedBounds(const Rect& viewport) const {
     Rect out;
-    for (const Kept& q : queued_) {
-        const glm::vec3 corners[4] = {q.corners[0], q.corners[1], q.corners[2], q.corners[3]};
-        out = Union(out, Grown(ProjectedBounds(q.matrix, corners, viewport), 1.0f));
-    }
+    for (const Kept& q : queued_)
+        out = Union(out, Grown(ProjectedBounds(q.matrix, q.corners, viewport), 1.0f));
     return out;
 }
 

@@ -133,7 +133,7 @@ void Renderer::Prepare(engine::Engine& engine, int windowW, int windowH,
 
     // What to draw: everything, or what changed since the frame before.
     const Rect window{0, 0, static_cast<float>(windowW), static_cast<float>(windowH)};
-    damage_ = window;
+    Rect damage = window;
     if (partial_) {
         m.flat.NoteRecorded(overlayLog_, {window.w, window.h});
         Rect changed;
@@ -153,15 +153,15 @@ void Renderer::Prepare(engine::Engine& engine, int windowW, int windowH,
         if (key != frameKey_ || invalid_) changed = window;
         frameKey_ = key;
         invalid_ = false;
-        damage_ = Intersect(changed, window);
+        damage = Intersect(changed, window);
     }
     // The off-screen target in turn holds the frame before last: brought up
     // to date where either frame since changed. The window holds the frame
     // before: redrawn where this one changed and as far around as the
     // anti-aliasing reads.
-    const Rect target = Intersect(Grown(Union(damage_, damageBefore_), 0.0f), area_);
-    damageBefore_ = damage_;
-    redrawn_ = partial_ ? Intersect(Grown(damage_, kFilterReach), window) : window;
+    const Rect target = Intersect(Grown(Union(damage, damageBefore_), 0.0f), area_);
+    damageBefore_ = damage;
+    redrawn_ = partial_ ? Intersect(Grown(damage, kFilterReach), window) : window;
 
     // The 3D picture, off screen, then anti-aliased into the game area.
     m.post.Begin(aw, ah);

@@ -86,9 +86,9 @@ class Renderer {
     bool partial_ = false, invalid_ = true;
     DamageLog overlayLog_, solidsLog_;
     uint64_t frameKey_ = 0;
-    // Window pixels: what changed this frame and the frame before, where the
-    // world marks were, and what Finish draws.
-    Rect damage_, damageBefore_, marksBefore_, redrawn_;
+    // Window pixels: what changed in the frame before, where the world marks
+    // were, and what Finish draws.
+    Rect damageBefore_, marksBefore_, redrawn_;
 };
 
 }  // namespace desktop
