@@ -3,13 +3,9 @@
 # save file written on quitting holds one more machine for the level.
 set -u
 exe=${1:?usage: add_machine.sh PATH-TO-CONFECTORY}
-xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
-for tool in Xvfb xauth mcookie xdotool python3; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy CONFECTORY_UI_DUMP="$work/ui.json"
+. "$(dirname "$0")/lib/setup.sh"
+needs xdotool python3
+export CONFECTORY_UI_DUMP="$work/ui.json"
 mkdir -p "$work/data"
 
 cat >"$work/play.sh" <<'PLAY'

@@ -4,13 +4,8 @@
 # close control closes it and the reward (a free investment) is in the save.
 set -u
 exe=${1:?usage: advert.sh PATH-TO-CONFECTORY}
-xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
-for tool in Xvfb xauth mcookie xdotool python3; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+. "$(dirname "$0")/lib/setup.sh"
+needs xdotool python3
 mkdir -p "$work/data"
 
 # A first short run writes a save; then mark the tutorial as done so that

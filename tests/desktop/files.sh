@@ -5,13 +5,8 @@
 # refused at once. Device nodes are made here, never taken from /dev.
 set -u
 exe=${1:?usage: files.sh PATH-TO-CONFECTORY}
-xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
-for tool in Xvfb xauth mcookie; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+. "$(dirname "$0")/lib/setup.sh"
+needs
 fail=0
 bad() { echo "FAIL $*"; fail=1; }
 window() {  # DATA-DIR LOG [VAR=VALUE...]: two seconds of the game, then a screenshot and quit

@@ -6,14 +6,8 @@
 # over the box inside the 3D view, drawn in gold.
 set -u
 exe=${1:?usage: landscape.sh PATH-TO-CONFECTORY}
-xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
-for tool in Xvfb xauth mcookie xdotool python3 import convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/lib/setup.sh"
+needs xdotool python3 import convert
 timeout 280 "$xserver" 1280x720x24 python3 - "$exe" "$work" "$here/lib" <<'PY'
 import os, subprocess, sys, time
 exe, work, lib = sys.argv[1:4]

@@ -7,12 +7,6 @@
 # box visibly moves away when sold.
 set -u
 exe=${1:?usage: layout.sh PATH-TO-CONFECTORY}
-xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
-for tool in Xvfb xauth mcookie xdotool python3 import compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/lib/setup.sh"
+needs xdotool python3 import compare
 timeout 280 "$xserver" 720x1280x24 python3 "$here/lib/tour.py" "$exe" "$work"

@@ -3,13 +3,8 @@
 # blank, writes it as a PNG and quits cleanly with status 0.
 set -u
 exe=${1:?usage: smoke.sh PATH-TO-CONFECTORY}
-xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
-for tool in Xvfb xauth mcookie convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+. "$(dirname "$0")/lib/setup.sh"
+needs convert
 
 timeout 120 "$xserver" 720x1280x24 \
     "$exe" --data-dir "$work/data" --screenshot "$work/shot.png" --after 2 >"$work/log" 2>&1

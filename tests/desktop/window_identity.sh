@@ -5,14 +5,9 @@
 # them from a real window under Xvfb.
 set -u
 exe=${1:?usage: window_identity.sh PATH-TO-CONFECTORY}
-xserver="$(cd "$(dirname "$0")" && pwd)/lib/xserver.sh"
-for tool in Xvfb xauth mcookie xprop xdotool; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/lib/setup.sh"
+needs xprop xdotool
 data="$(cd "$(dirname "$0")/../../data" && pwd)"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 
 entry=$(ls "$data"/*.desktop)
 [ "$(echo "$entry" | wc -l)" -eq 1 ] || { echo "FAIL: not one desktop entry: $entry"; exit 1; }
